@@ -18,7 +18,7 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
 
 add_compile_definitions(_FILE_OFFSET_BITS=64)
 add_compile_options(
-  ${OPTIMISATION} -g1 -ffunction-sections -fdata-sections -fno-semantic-interposition
+  ${OPTIMISATION} -g1 -ffunction-sections -fdata-sections -fno-strict-aliasing
   -Wall -Wextra -Wshadow -Wformat -Wformat-security -Wno-missing-field-initializers -Werror
   "$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-fno-rtti>")
 add_link_options(LINKER:--gc-sections LINKER:--as-needed)

@@ -1,0 +1,86 @@
+// Appends lines to the error log.
+#include "services/error_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "services/local_format.h"
+#include "services/log_file.h"
+#include "services/options.h"
+#include "services/repository.h"
+#include "services/return_codes.h"
+#include "services/trace.h"
+
+const char* errorLogName;
+
+namespace {
+
+bool Pruned;
+bool failureReported;
+
+// Opens the log, or else the file of its name in the working directory. `path` says which.
+FILE* openLog(const char*& path) {
+    constexpr int kAppend = O_WRONLY | O_APPEND | O_CREAT;
+    path = errorLogName;
+    if (FILE* log = openLogFile(path, kAppend)) return log;
+    if (const char* slash = strrchr(path, '/')) path = slash + 1;
+    return openLogFile(path, kAppend);
+}
+
+// Says yes at most once. Until the options have their defaults, a retention of 0 days and the lack
+// of a date format would make every line look expired.
+bool isPruningDue() {
+    bool settingsKnown =
+        options.errorLogRetention.mode != RetentionMode{} && options.dateFormat != 0;
+    if (!settingsKnown || std::exchange(Pruned, true)) return false;
+    if (options.errorLogRetention.days != kKeepAllDays) return true;
+    trPrintf(tr::kGeneral, "Error log not pruned: errorlogret set to no pruning\n");
+    return false;
+}
+
+}  // namespace
+
+FILE* openLogFile(const char* path, int flags) {
+    if (getuid() != geteuid()) flags |= O_NOFOLLOW;
+    int descriptor = open(path, flags | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (writing) [[maybe_unused]]
+        int refused = fchown(descriptor, getuid(), getgid());
+    FILE* file = fdopen(descriptor, writing ? "w" : "r");
+    if (file == nullptr) close(descriptor);
+    return file;
+}
+
+int LogMsg(const char* text) {
+    if (errorLogName == nullptr) return rc::kNoLogPath;
+    const char* path = nullptr;
+    FILE* log = openLog(path);
+    if (log == nullptr) {
+        // The error hook is usually this function, so the flag is set before the report.
+        if (!std::exchange(failureReported, true)) {
+            reportFixedText("\nQMT0110E LogMsg: Unable to open error log file '%s' for output.\n",
+                            path);
+        }
+        return rc::kLogNotOpened;
+    }
+    if (isPruningDue()) {
+        fclose(log);
+        if (!ErrorLogPrune(path)) return rc::kLogNotOpened;
+        log = openLog(path);
+        if (log == nullptr) {
+            trPrintf(tr::kGeneral, "Couldn't open <%s> for logging after pruning.\n", path);
+            return rc::kLogNotOpened;
+        }
+    }
+    nfDate now;
+    dateLocal(now);
+    DateText stamp = localText(now);
+    const char* ending = std::string_view(text).ends_with('\n') ? "" : "\n";
+    bool written = fprintf(log, "%s %s %s%s", stamp.date, stamp.time, text, ending) >= 0;
+    return fclose(log) == 0 && written ? rc::kOk : rc::kLogNotWritten;
+}

@@ -1,0 +1,17 @@
+// The trace file as the other parts of the trace see it.
+#pragma once
+
+#include <string_view>
+
+/// The name given to TRACEFILE.
+extern char trName[81];
+
+bool isTraceFileOpen();
+
+/// Write one entry, the second with the stamp of TIMESTAMP and PID in front. A failure is logged
+/// and ends tracing.
+void OutTrMessage(std::string_view text);
+void OutTSTrMessage(std::string_view text);
+
+/// Closes the trace file, if one is open, and forgets its name.
+void closeTraceFile();

@@ -1,0 +1,98 @@
+// The reply to an OPEN decides whether the cursor's rows come in blocks, and brings the first one.
+#include <algorithm>
+
+#include "requester/cursor_blocks.h"
+#include "requester/error_mapping.h"
+#include "requester/exchange.h"
+#include "requester/images.h"
+#include "requester/rows.h"
+
+namespace {
+
+constexpr size_t kRowCountSize = 2 * sizeof(be16);
+
+/// Reads the description of the rows into the cursor's block; without a block it is skipped.
+bool keepDescription(ReplyStream& in, sqlcp_ccb* cursor, Routine& routine) {
+    int16_t count = readField<sbe16>(in);
+    if (count < 0) rejectReply(in);
+    if (routine.failed(in.status, 7)) return false;
+
+    sqlda* description = nullptr;
+    if (cursor != nullptr) {
+        if (int failure =
+                sqloAllocate(in.connection.callerPool, sqldaSize(count), 0, description)) {
+            sqlcpsca(in.ca, tag::kReceive, sqlcode::kNoRequestMemory);
+            routine.error(6, failure);
+            routine.add(retflag::kSqlcaSet);
+        }
+    }
+    if (description == nullptr) {
+        routine.failed(sqlcpgd(in, nullptr, sqldaImageSize(count)), 7);
+        return false;
+    }
+    cursor->description = description;
+    description->sqln = count;
+    description->sqld = std::min(readDescription(in, *description, count), count);
+    return !routine.failed(in.status, 7);
+}
+
+/// Runs a request of the fallback, of whose reply only the outcome matters.
+bool runPlainly(sqlcacb& connection, sqljra& request, req_flags flags, Routine& routine,
+                uint8_t sendProbe, uint8_t receiveProbe) {
+    if (routine.failed(sqlcpsnd(connection, request, flags, false), sendProbe)) return false;
+    if (!flags.awaitsReply) return false;
+
+    ReceivedBlock block{connection.ioBuffer, connection.blockSize};
+    ReplyStream in{connection, sqlcaOf(request), block};
+    if (!receiveReply(in, 0, routine, receiveProbe)) return false;
+    sqlcp_get_ca_retcode(in);
+    return !routine.failed(in.status, receiveProbe) && in.ca.sqlcode >= 0;
+}
+
+void reopenUnblocked(sqlcacb& connection, sqljra& open, Routine& routine) {
+    sqljra close = sqlcp_create_close(open);
+    if (!runPlainly(connection, close, {.close = true, .blocking_allowed = false}, routine, 9,
+                    10)) {
+        return;
+    }
+    if (auto* options = areaOf<RequestOptions>(open, area::kOptions)) options->mode = 0;
+    runPlainly(connection, open, {.open = true, .blocking_allowed = false}, routine, 12, 13);
+}
+
+}  // namespace
+
+sqljra sqlcp_create_close(const sqljra& source) {
+    sqljra close = makeRequest(requestClass::kStatement, statementRequest::kClose, nullptr);
+    close.code = requestCode::kDerivedClose;
+    for (size_t index :
+         {area::kSqlca, area::kFirstName, area::kSection, area::kSecondName, area::kCursorExtra}) {
+        close.areas[index] = source.areas[index];
+    }
+    return close;
+}
+
+void readOpenReply(ReplyStream& in, sqljra& request, sqlcp_ccb* cursor, uint16_t replyFlags,
+                   bool described, Routine& routine) {
+    sqlcacb& connection = in.connection;
+    bool usable = !described || keepDescription(in, cursor, routine);
+    if (cursor == nullptr) return;
+    if (!usable || (replyFlags & replyFlag::kBlocked) == 0) {
+        routine.failed(sqlcpdcb(connection, cursor, true, in.ca), 15);
+        return;
+    }
+
+    // A reply that releases the blocks which are not held takes its own cursor's along.
+    if ((replyFlags & replyFlag::kHeld) != 0 && (replyFlags & replyFlag::kReleaseUnheld) == 0) {
+        cursor->holdMark = sqlcp_ccb::HoldMark::held;
+    }
+    cursor->state = sqlcp_ccb::State::serving;
+    cursor->rowsInBlock = cursor->rowsServed = 0;
+    if (in.block.available() >= kRowCountSize) readRowCount(in, *cursor);
+
+    cursor->scratchSize = described ? sqlcp_get_maxmem(*cursor->description) : 0;
+    if (int failure =
+            sqloAllocate(connection.callerPool, cursor->scratchSize, 0, cursor->scratch)) {
+        routine.error(8, failure);
+        reopenUnblocked(connection, request, routine);
+    }
+}

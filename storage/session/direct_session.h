@@ -1,0 +1,12 @@
+// The session operations as this process does them itself, without the trusted agent. Callers use
+// those of session.h, which choose between the two.
+#pragma once
+
+#include "session/session.h"
+
+int directSessInit(Session& session);
+int directSessOpen(Session& session);
+int directSessRecvVerb(Session& session, MutableBytes buffer);
+int directSessSendVerb(Session& session, Bytes buffer);
+int directSessClose(Session& session);
+int directSessTerminate(Session& session);

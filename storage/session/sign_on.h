@@ -15,6 +15,7 @@ int cuSignOnResp(Session& session);
 
 /// Agrees on a session key while client and server prove to each other that they know the password.
 int Authenticate(Session& session, std::string_view password);
+/// Sends one step of that exchange: one or two enciphered blocks.
 int cuSignOnAuth(Session& session, Bytes data);
 int cuGetAuthResult(Session& session);
 

@@ -37,6 +37,10 @@ inline constexpr uint32_t kOn = 1;
 inline constexpr uint32_t kDeclined = 2;
 }  // namespace toggle
 
+/// The patterns that match any owner and any one character of an owner's name.
+inline constexpr char gStrOSAnyMatch[] = "*";
+inline constexpr char gStrOSExactMatch[] = "?";
+
 /// Settings of a terminal-emulation method that is not built in. No keyword changes them.
 struct TerminalSettings {
     be32 word1;
@@ -60,7 +64,7 @@ struct AuxiliarySettings {
 };
 
 /// The settings as they travel to the trusted agent. The integers are big-endian here on every
-/// host, so give `.get()` to a function with variable arguments. Sizes are in bytes. A `...Slot`
+/// host, so give `.get()` to a printf-like function. Sizes are in bytes. A `...Slot`
 /// stands for a pointer of Options and is zero except in what poImage() writes.
 struct OptionsImage {
     BigEndian<CommMethod> commMethod;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "services/options/option_codes.h"
 #include "services/options/option_lists.h"
+#include "services/return_codes.h"
 
 /// The size of a buffer for a line of an options file, and so for any of its tokens.
 inline constexpr size_t kOptionLineSize = 1024;

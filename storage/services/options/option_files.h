@@ -6,7 +6,10 @@
 #include <span>
 #include <string_view>
 
-#include "services/options/option_codes.h"
+#include "services/return_codes.h"
+
+inline constexpr char kDefaultInstallDir[] = "/usr/varn";
+inline constexpr char kRepositoryName[] = "vrcameng.txt";
 
 /// Where the reading stopped, for the caller's message. The texts are never null and hold until
 /// the next options file is read.
@@ -18,7 +21,7 @@ struct OptionPlace {
 };
 
 /// Sets the install directory and the paths of the repository and the error log from VRNI_DIR and
-/// VRNI_LOG. A path that does not fit gives option_rc::kBadValue and leaves all four empty.
+/// VRNI_LOG. A path that does not fit gives rc::kOptionBadValue and leaves all four empty.
 [[nodiscard]] int poEnvVarInit();
 
 /// Resets the record and reads the user options file, which may be missing unless VRNI_CONFIG

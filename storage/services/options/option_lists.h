@@ -32,7 +32,7 @@ struct IncExclEntry {
 };
 static_assert(!kReferenceAbi || sizeof(IncExclEntry) == 24);
 
-/// Appends a name unless the list has it. Returns 0, or option_rc::kNoListMemory.
+/// Appends a name unless the list has it. Returns 0, or rc::kOptionDomainNoMemory.
 int AddDomainEntry(std::string_view name, DomainEntry*& list);
 
 bool ChkDupDomainEntry(std::string_view name, const DomainEntry* list);
@@ -40,11 +40,18 @@ bool ChkDupDomainEntry(std::string_view name, const DomainEntry* list);
 /// Empties `options.domainList`.
 void FreeDomainList();
 
+/// Appends the local writable file systems to the domain, except for the temporary ones. Returns 0
+/// or rc::kOptionDomainNoMemory.
+int GetLocalFS();
+
+/// Set once the domain has been completed, so that the next completion starts from an empty list.
+inline bool refreshLocal = false;
+
 /// Compiles a pattern and puts its statement at the head of `options.inclExclList`. Returns 0,
-/// option_rc::kNoMemory or one of the option codes for a bad pattern.
+/// rc::kOptionNoMemory or one of the option codes for a bad pattern.
 int AddIncludeExcludeEntry(const char* pattern, IncExclType type, IncExclScope scope);
 
-/// Replaces a heap text by a copy of `text`. Returns 0, or option_rc::kNoMemory and keeps the old.
+/// Replaces a heap text by a copy of `text`. Returns 0, or rc::kOptionNoMemory and keeps the old.
 int poReplaceText(char*& field, std::string_view text);
 
 /// Frees every list and heap text of the record.

@@ -1,0 +1,248 @@
+// The LZW compressor. It empties its table as soon as that is full, whatever the ratio.
+#include <algorithm>
+#include <cstdlib>
+
+#include "messages/lzw.h"
+#include "services/return_codes.h"
+#include "services/trace.h"
+#include "session/lzw/lzw.h"
+#include "session/lzw/stream_format.h"
+
+using namespace lzw;
+
+namespace {
+
+// Maps a known string and the byte after it to the code of the longer string. A slot holds the
+// byte, the prefix code and the code, from the top down; 0 is an empty slot. With eight slots for
+// each code nearly every search ends at its first, which is what makes the compressor fast.
+struct StringTable {
+    static constexpr uint32_t kSpareBits = 3;
+    static constexpr uint32_t kSlotBits = kMaxCompressBits + kSpareBits;
+    static constexpr uint32_t kSlots = 1U << kSlotBits;
+    static constexpr uint32_t kCodeMask = (1U << kMaxCompressBits) - 1;
+
+    uint32_t slots[kSlots];
+
+    static uint32_t keyOf(uint32_t prefix, uint32_t byte) {
+        return byte << kMaxCompressBits | prefix;
+    }
+
+    /// The slot that holds the string, or the empty one where it belongs.
+    uint32_t& find(uint32_t prefix, uint32_t byte) {
+        constexpr uint32_t kScatter = 0x9E3779B1;
+        uint32_t key = keyOf(prefix, byte);
+        uint32_t index = (byte * kScatter >> (32 - kSlotBits)) ^ prefix << kSpareBits;
+        while (slots[index] >> kMaxCompressBits != key && slots[index] != 0) {
+            index = (index + 1) % kSlots;
+        }
+        return slots[index];
+    }
+
+    void clear() { memset(slots, 0, sizeof slots); }
+};
+
+// Packs codes into groups and copies each finished group to the output. A group that does not fit
+// is held for the next output buffer.
+struct GroupWriter {
+    MutableBytes output;
+    size_t produced;
+    uint8_t group[kMaxCompressBits + 2];
+    uint32_t bitOffset;
+    uint32_t lastByte;  // the used bits of the byte that is being filled
+    size_t held;
+
+    void put(uint32_t code, uint32_t width) {
+        uint32_t bits = lastByte | code << bitOffset % 8;
+        uint8_t* at = group + bitOffset / 8;
+        at[0] = bits;
+        at[1] = bits >> 8;
+        at[2] = bits >> 16;
+        lastByte = bits >> ((bitOffset % 8 + width) & ~7U);
+        bitOffset += width;
+    }
+
+    /// Ends the group after `size` bytes. False when it has to be held.
+    bool finish(size_t size) {
+        held = size;
+        bitOffset = lastByte = 0;
+        return release();
+    }
+
+    bool release() {
+        if (held > output.size() - produced) return false;
+        memcpy(output.data() + produced, group, held);
+        memset(group, 0, sizeof group);
+        produced += held;
+        held = 0;
+        return true;
+    }
+};
+
+enum class State { notStarted, fresh, outputFull, clearDue, endPending, inputUsed, finished };
+
+StringTable* table = nullptr;
+
+struct {
+    State state;
+    uint32_t maxBits;
+    CodeWidth width;
+    uint32_t nextFree;
+    uint32_t prefix;
+    Bytes input;  // what is left of it
+    GroupWriter writer;
+} stream;
+
+// False when the output is full.
+bool writeCode(uint32_t code) {
+    uint32_t bits = stream.width.bits;
+    stream.writer.put(code, bits);
+    if (code == kClearCode) {
+        stream.width = {};
+    } else if (stream.nextFree > stream.width.largest) {
+        stream.width.grow(stream.maxBits);
+        trNlsPrintf(tr::kCompress, msg::kCompressWider, stream.width.bits);
+    } else if (stream.writer.bitOffset < 8 * bits) {
+        return true;
+    }
+    return stream.writer.finish(bits);
+}
+
+State clearTable(bool outputHasRoom) {
+    trNlsPrintf(tr::kCompress, msg::kCompressTableFull);
+    table->clear();
+    stream.nextFree = kFirstFreeCode;
+    if (!outputHasRoom) return State::clearDue;
+    return writeCode(kClearCode) ? State::inputUsed : State::outputFull;
+}
+
+// Runs until the input is used up or the output is full, and says which.
+State compressInput() {
+    StringTable& strings = *table;
+    const uint8_t* next = stream.input.data();
+    const uint8_t* end = next + stream.input.size();
+    const uint32_t codeLimit = 1U << stream.maxBits;
+    uint32_t prefix = stream.prefix;
+
+    State state = State::inputUsed;
+    while (next != end && state == State::inputUsed) {
+        uint32_t byte = *next++;
+        uint32_t& slot = strings.find(prefix, byte);
+        if (slot != 0) {
+            prefix = slot & StringTable::kCodeMask;
+            continue;
+        }
+        bool hasRoom = writeCode(prefix);
+        if (stream.nextFree < codeLimit) {
+            slot = StringTable::keyOf(prefix, byte) << kMaxCompressBits | stream.nextFree++;
+            if (!hasRoom) state = State::outputFull;
+        } else {
+            state = clearTable(hasRoom);
+        }
+        prefix = byte;
+    }
+    stream.prefix = prefix;
+    stream.input = {next, end};
+    return state;
+}
+
+void takeOutput(MutableBytes output) {
+    stream.writer.output = output;
+    stream.writer.produced = 0;
+    if (stream.writer.held > 0) stream.writer.release();
+}
+
+State begin(Bytes input, MutableBytes output) {
+    takeOutput(output);
+    LzwStreamHeader header = {{magicHeader[0], magicHeader[1]},
+                              static_cast<uint8_t>(LzwStreamHeader::kBlockMode | stream.maxBits)};
+    stream.writer.produced = copyBytes(output, bytesOf(header));
+    trNlsPrintf(tr::kCompress, msg::kCompressHeader, header.format);
+    stream.prefix = input[0];
+    stream.input = input.subspan(1);
+    return compressInput();
+}
+
+State end() {
+    trNlsPrintf(tr::kCompress, msg::kCompressInputEnded);
+    GroupWriter& writer = stream.writer;
+    bool written = writeCode(stream.prefix) && writer.finish((writer.bitOffset + 7) / 8);
+    return written ? State::finished : State::endPending;
+}
+
+State advance(Bytes input, MutableBytes output) {
+    switch (stream.state) {
+        case State::outputFull:
+            trNlsPrintf(tr::kCompress, msg::kCompressResumed, stream.input.size());
+            takeOutput(output);
+            return compressInput();
+        case State::clearDue:
+            trNlsPrintf(tr::kCompress, msg::kCompressResumedWithClear);
+            takeOutput(output);
+            return writeCode(kClearCode) ? compressInput() : State::outputFull;
+        case State::endPending:
+            trNlsPrintf(tr::kCompress, msg::kCompressLastGroup);
+            takeOutput(output);
+            return State::finished;
+        case State::inputUsed:
+            if (input.empty()) return end();
+            trNlsPrintf(tr::kCompress, msg::kCompressMoreInput, input.size());
+            stream.input = input;
+            return compressInput();
+        default: return begin(input, output);
+    }
+}
+
+Message<unsigned long> pauseMessage(State state) {
+    switch (state) {
+        case State::inputUsed: return msg::kCompressInputUsed;
+        case State::clearDue: return msg::kCompressFullBeforeClear;
+        case State::finished: return msg::kCompressFinished;
+        default: return msg::kCompressOutputFull;
+    }
+}
+
+}  // namespace
+
+int cmInitCompress(int maxBits) {
+    stream = {};
+    if (!table) table = static_cast<StringTable*>(malloc(sizeof(StringTable)));
+    if (!table) {
+        trNlsPrintf(tr::kCompress, msg::kCompressNoMemory);
+        return rc::kNoMemory;
+    }
+    table->clear();
+    stream.state = State::fresh;
+    stream.maxBits = std::clamp(maxBits, kFirstWidth, kMaxCompressBits);
+    stream.nextFree = kFirstFreeCode;
+    trNlsPrintf(tr::kCompress, msg::kCompressStarted, stream.maxBits);
+    return rc::kOk;
+}
+
+int cmCompressData(Bytes input, MutableBytes output, size_t& produced, CmStatus& status) {
+    auto state = static_cast<int>(stream.state);
+    trNlsPrintf(tr::kCompress, msg::kCompressCalled, state, input.size(), output.size());
+    produced = 0;
+    status = CmStatus::finished;
+
+    if (output.size() < kMaxCompressBits) {
+        trLogPrintf(tr::kCompress, "assert(outLen >= CM_LZW_MAX_CMP_BITS) failed\n");
+        return rc::kBadCompressionState;
+    }
+    if (stream.state == State::notStarted) {
+        trPrintf(tr::kCompress, "cmCompressData: Invalid compress state: compressState = %d\n",
+                 state);
+        return rc::kBadCompressionState;
+    }
+    if (stream.state == State::finished || (stream.state == State::fresh && input.empty())) {
+        trNlsPrintf(tr::kCompress,
+                    stream.state == State::fresh ? msg::kCompressNoInput : msg::kCompressAfterEnd);
+        stream.state = State::finished;
+        return rc::kFinished;
+    }
+
+    stream.state = advance(input, output);
+    produced = stream.writer.produced;
+    status = stream.state == State::inputUsed ? CmStatus::inputUsed : CmStatus::outputReady;
+    trNlsPrintf(tr::kCompress, pauseMessage(stream.state), produced);
+    return rc::kOk;
+}

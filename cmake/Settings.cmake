@@ -4,7 +4,9 @@
 set(VARN_DES_KEY "VARN-KEY" CACHE STRING "Fixed DES key of the storage sign-on (8 characters)")
 set(VARN_DES_IV "VARN--IV" CACHE STRING "DES initial vector of the storage sign-on (8 characters)")
 
-# The trusted agent: the text that identifies a shared segment.
+# The trusted agent: the text by which it knows that the library has started it.
+set(VARN_AGENT_ID "VARN-trusted-agent-protocol-0001" CACHE STRING
+    "Identification argument of the trusted agent (32 characters)")
 
 # The DCE cell: the base arc of the database attributes.
 

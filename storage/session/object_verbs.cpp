@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::string_view gStrOSAnyMatch = "*";
-
 struct NameFields {
     be32 fsId;
     ObjectType type;

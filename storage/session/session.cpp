@@ -2,6 +2,7 @@
 #include "session/session.h"
 
 #include "services/return_codes.h"
+#include "session/agent/agent_session.h"
 #include "session/direct_session.h"
 
 namespace {
@@ -11,21 +12,31 @@ bool throughAgent(const Session& session) { return session.useAgent && !session.
 }  // namespace
 
 int sessInit(Session& session) {
-    return throughAgent(session) ? rc::kAgentNotFound : directSessInit(session);
+    return throughAgent(session) ? TcaSessInit(session) : directSessInit(session);
 }
 
-int sessOpen(Session& session) { return directSessOpen(session); }
+int sessOpen(Session& session) {
+    return throughAgent(session) ? TcaSessOpen(session) : directSessOpen(session);
+}
 
 int sessRecvVerb(Session& session, MutableBytes buffer) {
-    return directSessRecvVerb(session, buffer);
+    return throughAgent(session) ? TcaSessRecvVerb(session, buffer)
+                                 : directSessRecvVerb(session, buffer);
 }
 
-int sessSendVerb(Session& session, Bytes buffer) { return directSessSendVerb(session, buffer); }
+int sessSendVerb(Session& session, Bytes buffer) {
+    return throughAgent(session) ? TcaSessSendVerb(session, buffer)
+                                 : directSessSendVerb(session, buffer);
+}
 
-int sessClose(Session& session) { return directSessClose(session); }
+int sessClose(Session& session) {
+    return throughAgent(session) ? TcaSessClose(session) : directSessClose(session);
+}
 
-int sessTerminate(Session& session) { return directSessTerminate(session); }
+int sessTerminate(Session& session) {
+    return throughAgent(session) ? TcaSessTerminate(session) : directSessTerminate(session);
+}
 
-int sessRegisterPswd(Session& session, const char* /*newPassword*/) {
-    return throughAgent(session) ? rc::kAgentEnded : 0;
+int sessRegisterPswd(Session& session, const char* newPassword) {
+    return throughAgent(session) ? TcaSessRegisterPswd(session, newPassword) : rc::kOk;
 }

@@ -2,19 +2,20 @@
 // agent through shared memory and returns the agent's result, or 294 when the agent is gone.
 #pragma once
 
-#include <cstdint>
+#include "common/bytes.h"
 
 struct Session;
 
-/// Starts the agent unless it is running. Afterwards the session's verb buffer lies in the shared
-/// segment, as do the server's texts after an open; TcaSessTerminate() takes them away again.
+/// Starts the agent unless it is running. A text too long for the segment gives 109. Afterwards the
+/// session's owner and verb buffer, and after an open the server's texts, belong to this layer and
+/// are not to be freed. TcaSessTerminate() takes the buffer and the server's texts away again.
 int TcaSessInit(Session& session);
 
 int TcaSessOpen(Session& session);
 
 /// A verb outside the session's verb buffer may have up to 256 bytes; a longer one gives 131.
-int TcaSessRecvVerb(Session& session, uint8_t* buffer);
-int TcaSessSendVerb(Session& session, const uint8_t* verb);
+int TcaSessRecvVerb(Session& session, MutableBytes buffer);
+int TcaSessSendVerb(Session& session, Bytes buffer);
 
 int TcaSessClose(Session& session);
 

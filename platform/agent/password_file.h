@@ -1,0 +1,16 @@
+// The passwords that the agent keeps, in a file beside its program that only root can open.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "session/session.h"
+
+/// Opens the file, and creates it if need be. Returns its descriptor, or -1 when anyone but root
+/// could have put it there or can read it.
+int openPasswordFile();
+
+/// A password is kept for a node at one server, and offered to no other: whoever plays the server
+/// could test guesses against the sign-on. Both return false when they cannot do their work.
+bool findPassword(const Session& session, std::span<char> password);
+bool keepPassword(const Session& session, std::string_view password);

@@ -9,5 +9,6 @@ set(VARN_AGENT_ID "VARN-trusted-agent-protocol-0001" CACHE STRING
     "Identification argument of the trusted agent (32 characters)")
 
 # The DCE cell: the base arc of the database attributes.
+set(VEK_DCE_BASE_ARC "2.999.1" CACHE STRING "Base arc of the database attributes in the cell's schema")
 
 # The database server: the consistency tokens of the back end's packages.

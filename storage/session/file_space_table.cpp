@@ -19,7 +19,7 @@ constexpr int kGrowthStep = 25;
 int MaxTableEntries;
 
 bool resize(FsTable& table, size_t entries) {
-    void* array = reallocarray(table.entries, entries, sizeof(FsTentry));
+    void* array = realloc(table.entries, entries * sizeof(FsTentry));
     if (array) table.entries = static_cast<FsTentry*>(array);
     return array != nullptr;
 }

@@ -1,7 +1,9 @@
 // Policy sets: decoding them, looking classes up, and binding objects to classes.
 #include "scripted_session.h"
 #include "services/options/option_lists.h"
+#include "services/trace_settings.h"
 #include "session/binding.h"
+#include "support/failing_allocation.h"
 
 namespace {
 
@@ -223,6 +225,25 @@ TEST_F(Policy, TheNewestStatementThatAppliesBindsAFile) {
     poReplaceText(options.archMcName, "none");
     ASSERT_EQ(fetch(kUsualSet), 187);
     EXPECT_EQ(bind("/tmp/x", archive), Bound(included, 2, 22));
+}
+
+TEST_F(Policy, EveryFailedAllocationFromInitToTheLastClassGives102) {
+    std::string items = kUsualSet;
+    for (int number = 100; number < 130; ++number) items += mgmtClass(std::string(90, 'N'), number);
+    std::string replies = Greeting().whole() + psQryResp(items) + kCommit;
+    trReset();
+    for (int nth = 1;; ++nth) {
+        heard();
+        sessTerminate(session);
+        FailingAllocation failure(nth);
+        int code = sessInit(session);
+        if (code == 0) code = open(replies);
+        if (code == 0) code = psqSendQuery(session);
+        ASSERT_EQ(code, failure.happened() ? 102 : 0) << nth;
+        if (code == 0) break;
+        EXPECT_EQ(psqGetPolHdr(), nullptr);
+    }
+    EXPECT_EQ(psqGetPolHdr()->classCount, 33);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The scripted server is a thread behind a real loopback socket.
 #include "scripted_session.h"
 
-#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,15 +56,14 @@ ScriptedSession::ScriptedSession()
     trEnable("ALL -NLS INSTR_CLIENT");
     trBegin(directory_.path("trace").c_str());
 
-    sockaddr_in address = {.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    socklen_t size = sizeof address;
-    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    socklen_t size = sizeof address_;
+    auto* generic = reinterpret_cast<sockaddr*>(&address_);
     require(bind(listener_, generic, size) == 0 && listen(listener_, 1) == 0 &&
                 getsockname(listener_, generic, &size) == 0,
             "listen");
 
     session = {.serverAddress = "127.0.0.1",
-               .serverPort = ntohs(address.sin_port),
+               .serverPort = ntohs(address_.sin_port),
                .sessionType = SessionType::node,
                .nodeName = "ab",
                .owner = "me",
@@ -93,7 +91,15 @@ int ScriptedSession::open(const std::function<void(Peer)>& script) {
         script(peer);
         close(peer.socket);
     });
-    return sessOpen(session);
+    int code = sessOpen(session);
+    // Ends the wait of a server that has not been called.
+    if (!session.socketOpen) {
+        int caller = socket(AF_INET, SOCK_STREAM, 0);
+        require(connect(caller, reinterpret_cast<sockaddr*>(&address_), sizeof address_) == 0,
+                "connect");
+        close(caller);
+    }
+    return code;
 }
 
 int ScriptedSession::open(const std::string& replies) {

@@ -1,6 +1,7 @@
 // A session whose server is a script, with an error log and a full trace to look into.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -77,6 +78,7 @@ private:
     TempDir directory_;
     std::string logPath_ = directory_.path("log");
     std::string repository_;
+    sockaddr_in address_ = {.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
     int listener_;
     std::thread server_;
     std::string heard_;

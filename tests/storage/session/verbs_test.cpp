@@ -1,9 +1,12 @@
 // Transaction, object and file-space verbs against bytes written out by hand, and the table of file
 // spaces.
 #include "scripted_session.h"
+#include "services/trace_settings.h"
 #include "session/file_space_table.h"
+#include "session/sign_on.h"
 #include "session/transaction.h"
 #include "session/verb_reader.h"
+#include "support/failing_allocation.h"
 
 namespace {
 
@@ -217,6 +220,22 @@ TEST_F(FileSpaces, ANameThatTheTableLacksIsAskedOfTheServer) {
     EXPECT_STREQ(entry.name, "/a");
     EXPECT_STREQ(entry.type, "ufs");
     EXPECT_TRUE(requests().ends_with(wire("0010 b3 a5 0000 0002 0002 0002 c1c2 6181")));
+}
+
+TEST_F(FileSpaces, WithoutMemoryTheTableIsEmptyAndTheSessionInStep) {
+    std::string list;
+    for (int number = 1; number <= 30; ++number) list += fileSpace(number, "/a");
+    trReset();
+    FsTable table{};
+    // The first array, its growth, and the cut to size, which it can do without.
+    for (auto [nth, code] : {std::pair{1, 102}, {2, 102}, {3, 0}}) {
+        signOn(list + kCommit + verb("18"));
+        FailingAllocation failure(nth);
+        EXPECT_EQ(fsGetTable(session, "ab", table), code);
+        EXPECT_EQ(table.count, code == 0 ? 30 : 0);
+        EXPECT_EQ(cuPing(session), 0);
+    }
+    fsRemTable(table);
 }
 
 }  // namespace

@@ -12,3 +12,8 @@ set(VARN_AGENT_ID "VARN-trusted-agent-protocol-0001" CACHE STRING
 set(VEK_DCE_BASE_ARC "2.999.1" CACHE STRING "Base arc of the database attributes in the cell's schema")
 
 # The database server: the consistency tokens of the back end's packages.
+set(VEK_PACKAGE_TOKEN_CS "VEKBPCS1" CACHE STRING "Token of the cursor-stability package (8 characters)")
+set(VEK_PACKAGE_TOKEN_RR "VEKBPRR1" CACHE STRING "Token of the repeatable-read package (8 characters)")
+set(VEK_PACKAGE_TOKEN_UR "VEKBPUR1" CACHE STRING "Token of the uncommitted-read package (8 characters)")
+set(VEK_PACKAGE_TOKEN_RS "VEKBPRS1" CACHE STRING "Token of the read-stability package (8 characters)")
+set(VEK_PACKAGE_TOKEN_NC "VEKBPNC1" CACHE STRING "Token of the no-commit package (8 characters)")

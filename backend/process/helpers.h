@@ -30,5 +30,5 @@ enum class Strip { both = 0, leading = 1, trailing = 2 };
 /// result points behind the leading ones.
 char* clp_strstrip(char* text, int length, Strip mode);
 
-/// Keeps only the first line of a text that is not empty, followed by a blank when asked for.
+/// Cuts a text down to its first non-empty line, followed by a blank when that is asked for.
 void clp_remove_newline(std::span<char> text, bool appendBlank);

@@ -31,7 +31,7 @@ int clp_get_sqlda_row(sqlda* area, sqlca* ca);
 int clp_free_sqlda_row(sqlda* area);
 
 /// Switches a column between its large-object type and the matching file-reference type.
-int clp_lob_setup(int column, sqlda* area);
+int clp_lob_setup(int index, sqlda* area);
 
 /// The columns that the area has entries for.
 std::span<const sqlvar> columnsOf(const sqlda& area);

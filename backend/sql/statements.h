@@ -47,8 +47,22 @@ enum class ConnectType : uint16_t {
     thirdFormWithUser = 9,
 };
 
+/// The statement that a type of CONNECT runs, and the texts that it takes.
+struct ConnectForm {
+    ConnectType type;
+    ConnectCode code;
+    int statementId;
+    bool hasDatabase;
+    bool hasUser;  ///< and a password
+};
+
+/// Null for a number that is no type.
+const ConnectForm* findConnectForm(ConnectType type);
+
 /// Which connections a DISCONNECT or a RELEASE means.
 enum class ConnectionScope : uint16_t { one = 1, current = 2, all = 4, allSecondForm = 8 };
+
+bool isKnownScope(ConnectionScope scope);
 
 /// A type or scope that is none of the above runs nothing and gives sqlcode::kMalformedCommand.
 int32_t clp_connect(ConnectType type, const char* database, const char* user, const char* password,

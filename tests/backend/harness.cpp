@@ -1,0 +1,90 @@
+#include "harness.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "backend/process/request_loop.h"
+#include "backend/process/startup.h"
+#include "support/files.h"
+#include "vek/memory.h"
+
+namespace {
+
+template <typename Function>
+Function* real(Function*, const char* name) {
+    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+int sqlorque2(sqlo_que_desc*, sqlo_msg_hdr* message, int, int) {
+    if (queues.input.empty()) return sqlo::kSystemFailure;
+    MutableBytes room(reinterpret_cast<uint8_t*>(message), sizeof *message + message->length);
+    message->length = copyBytes(room, asBytes(queues.input.front())) - sizeof *message;
+    queues.input.pop_front();
+    return 0;
+}
+
+int sqlowque(sqlo_que_desc*, const sqlo_msg_hdr* message, int) {
+    if (int failure = queues.beforeWrite ? queues.beforeWrite() : 0) return failure;
+    queues.output.emplace_back(*message);
+    return 0;
+}
+
+void sqlorest(unsigned milliseconds) { queues.pauses.push_back(milliseconds); }
+
+int sqlogmblk(sqlo_pool pool, size_t size, unsigned flags, void** block) {
+    *block = nullptr;
+    if (allocations.failAfter >= 0 && allocations.failAfter-- == 0) return sqlo::kNoMemory;
+    int result = real(sqlogmblk, "sqlogmblk")(pool, size, flags, block);
+    allocations.live += result == 0;
+    return result;
+}
+
+int sqlofmblk(sqlo_pool pool, void* block) {
+    int result = real(sqlofmblk, "sqlofmblk")(pool, block);
+    allocations.live -= result == 0;
+    return result;
+}
+
+Image Exchange::reply() const {
+    for (auto message = sent.rbegin(); message != sent.rend(); ++message) {
+        if (message->isReply()) return message->image;
+    }
+    ADD_FAILURE() << "no reply";
+    return Image(at::kEnd);
+}
+
+std::string Exchange::text() const {
+    std::string all;
+    for (const Sent& message : sent) {
+        if (!message.isReply() && message.lastline() == 0) all += message.text();
+    }
+    return all;
+}
+
+Exchange serve(const Image& command, const std::vector<std::string>& messages) {
+    queues.input.assign(messages.begin(), messages.end());
+    queues.input.push_front(command.bytes);
+    queues.output.clear();
+    int result = -1;
+    serveCommand(result);
+    return {result, queues.output};
+}
+
+Exchange runCommand(int code, const Image& parm, const std::vector<std::string>& payloads,
+                    int pwprompt) {
+    Image command = commandImage(code, parm).put32(at::kPwprompt, pwprompt);
+    std::vector<std::string> messages;
+    for (const std::string& payload : payloads) {
+        messages.push_back(announceBlock(command, messages.size(), payload));
+    }
+    return serve(command, messages);
+}
+
+BackEndTest::BackEndTest() {
+    ScopedEnv codepage("VEK_CODEPAGE", "819");
+    ScopedEnv decimalPoint("VEK_DECIMAL_POINT", ".");
+    clp_fpbp_init();
+    clpbGlob.clp_rqmsg.fp_pid = getpid();
+}

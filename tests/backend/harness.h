@@ -1,0 +1,61 @@
+// Runs commands through the back end's own command cycle and dispatch table within the test's
+// process. The queues are replaced by lists, and the allocator is watched.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backend/process/state.h"
+#include "command_image.h"
+#include "statement_double.h"
+
+/// What the back end did with one command.
+struct Exchange {
+    int result;  ///< of the handler
+    std::vector<Sent> sent;
+
+    /// The last reply, its SQLCODE and its parameter area.
+    Image reply() const;
+    int32_t sqlcode() const { return reply().get32(at::kSqlcode); }
+    Image parm() const { return Image(std::string_view(reply().bytes).substr(at::kParm)); }
+
+    /// The texts of the lines, without the closing one.
+    std::string text() const;
+    std::string transcript() const { return transcriptOf(sent); }
+};
+
+/// Sends a command block and its extra blocks (each a whole message), and serves them.
+Exchange serve(const Image& command, const std::vector<std::string>& messages = {});
+
+/// Runs one command. `payloads` travel as its extra blocks, from descriptor 0 on.
+Exchange runCommand(int code, const Image& parm = Image(),
+                    const std::vector<std::string>& payloads = {}, int pwprompt = 0);
+
+struct QueueDouble {
+    /// What the back end will read, from whichever queue. When it is empty, reads fail.
+    std::deque<std::string> input;
+    std::vector<Sent> output;
+    /// Called before each write; a result other than 0 is that write's failure.
+    std::function<int()> beforeWrite;
+    std::vector<unsigned> pauses;
+};
+inline QueueDouble queues;
+
+struct AllocatorWatch {
+    int live = 0;
+    /// How many allocations succeed before one fails; negative: all.
+    int failAfter = -1;
+};
+inline AllocatorWatch allocations;
+
+/// A back end after its start-up, with every command option off.
+class BackEndTest : public testing::Test {
+protected:
+    BackEndTest();
+
+    static CommandOptions& options() { return clpbGlob.clp_rqmsg.cmdopt; }
+};

@@ -99,11 +99,20 @@ Arrival completeCommand() {
     return Arrival::cutShort;
 }
 
+/// What a lost front end has left unread must not run in the next one's conversation.
+void discardInput() {
+    sqlo_msg_hdr message;
+    do {
+        message.length = 0;
+    } while (sqlorque2(&clpbGlob.inputQueue, &message, sqlo::kReadImmediate, 0) == 0);
+}
+
 void checkFrontEnd() {
     kTrace.data(kFrontEndProbe, clpbGlob.clp_rqmsg.fp_pid);
     if (!hasEnded(clpbGlob.clp_rqmsg.fp_pid)) return;
     traceFailure(kTrace, kFrontEndGone, sqlo::kNoSuchProcess);
     clpbGlob.end_conv = 1;
+    discardInput();
 }
 
 /// Waits for a start message. False when none has come.
@@ -173,6 +182,7 @@ void serveCommand(int& result) {
     } else {
         result = dispatchCommand();
     }
+    if (result == kConversationLost) discardInput();
 }
 
 int clp_bp_con() {

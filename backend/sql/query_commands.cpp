@@ -67,7 +67,7 @@ int finish(const Query& query, int result) {
     return result;
 }
 
-int select(const Query& query) {
+int runSelect(const Query& query) {
     sqlca& ca = commandSqlca();
     if (ca.sqlcode >= 0) {
         if (sqlca opened = openQuery(); opened.sqlcode != 0) ca = opened;
@@ -103,7 +103,7 @@ int clpbp_exe_sqlselect() {
     if (!isTerminated(text)) return refuseCommand();
     Query query;
     if (int result = prepare(query, text)) return result;
-    return finish(query, select(query));
+    return finish(query, runSelect(query));
 }
 
 int clpbp_exe_sqllist() {

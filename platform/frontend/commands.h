@@ -1,0 +1,17 @@
+// The commands that the front end offers.
+#pragma once
+
+#include <string_view>
+
+/// What lasts from one command to the next.
+struct Settings {
+    bool autocommit = true;
+    bool readsInput = false;  ///< more commands may follow in this process
+    bool finished = false;
+};
+
+/// Runs a command and prints its outcome; false when it failed.
+bool runCommand(std::string_view command, Settings& settings);
+
+/// Lists the commands.
+void printCommands();

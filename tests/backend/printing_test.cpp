@@ -2,6 +2,16 @@
 #include "harness.h"
 #include "support/files.h"
 
+/// Knows two kanji and a letter, because not every host has the converters.
+int sqlocpcv(unsigned from, unsigned to, const void* source, size_t size, char* target,
+             size_t* length) {
+    EXPECT_EQ(std::pair(from, to), std::pair(13488U, 954U));
+    std::string text = toHex({static_cast<const char*>(source), size});
+    std::string converted = fromHex(text == "6f225b57" ? "b4c1 bbfa" : text == "0041" ? "41" : "");
+    *length = converted.copy(target, *length);
+    return 0;
+}
+
 namespace {
 
 constexpr int kDescribe = 11;
@@ -87,6 +97,7 @@ TEST_F(Printing, LinesUpMultiByteText) {
         {{"N", 448, 8}, varcharValue(halfWidth), halfWidth + "    "},
         {{"N", 448, 6}, varcharValue(kanji), kanji + "  "},
         {{"N", 464, 3}, fromHex("0002 6f22 5b57"), kanji + "  "},
+        {{"N", 468, 1}, fromHex("0041"), "A"},
     });
     EXPECT_EQ(select({{{halfWidth, 452, 1}, {"E", 452, 1}}}).text().substr(0, 27),
               "\n" + halfWidth + "     E\n-------- -\n");

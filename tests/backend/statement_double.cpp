@@ -173,3 +173,6 @@ int sqleintr_api() {
     statements.interrupts = statements.interrupts + 1;
     return 0;
 }
+
+/// A descriptor area is packed, so the leak checker must look for its pointers at every offset.
+extern "C" const char* __lsan_default_options() { return "use_unaligned=1"; }

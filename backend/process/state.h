@@ -88,7 +88,8 @@ inline constinit BackEnd clpbGlob{};
 /// The parameter area of the current command, seen as that command's parameter block.
 template <typename Block>
 Block& parameters() {
-    static_assert(sizeof(Block) <= kParameterAreaSize && alignof(Block) == 1);
+    static_assert(sizeof(Block) <= kParameterAreaSize);
+    static_assert(alignof(Block) == 1);
     return *reinterpret_cast<Block*>(clpbGlob.cmdcb.parm);
 }
 

@@ -525,7 +525,8 @@ TEST(Interrupt, ReachesTheProgramOfEachKindOfServerAndLeavesTheMainConversationA
         wipe(driver.node);
         wipe(driver.security);
 
-        EXPECT_EQ(driver.interrupt(driver.handle.ops.*test.slot), "0");
+        alignas(void*) sqlcc_proto_ops ops = driver.handle.ops;
+        EXPECT_EQ(driver.interrupt(ops.*test.slot), "0");
         EXPECT_EQ(script.calls(), test.calls);
         EXPECT_EQ(driver.handle.interruptBytesSent, test.calls.empty() ? 0u : 7u);
         EXPECT_EQ(script.lastUsed, test.calls.empty() ? 1 : 2);

@@ -3,7 +3,9 @@
 #include "backend/process/extra_blocks.h"
 #include "backend/process/helpers.h"
 #include "backend/process/replies.h"
+#include "backend/process/request_loop.h"
 #include "harness.h"
+#include "support/files.h"
 
 namespace {
 
@@ -94,6 +96,46 @@ TEST_F(Conversation, RefusesShortMessagesAndUnknownCodes) {
     EXPECT_EQ(allocations.live, 0);
     EXPECT_EQ(statements.log, "");
     EXPECT_FALSE(clpbGlob.stop_bp || clpbGlob.end_conv);
+}
+
+TEST_F(Conversation, EndsOnlyItselfOrTheProcessAsItsFailureDemands) {
+    TempDir directory;
+    ScopedEnv queueDirectory("VEK_QUEUE_DIR", directory.path());
+    sqlo_que_desc own{};
+    ASSERT_EQ(sqloique(&own, "front", 1), 0);
+    const std::string start = Image(4160).put(4, "front").bytes;
+    const std::string unreachable = Image(4160).put(4, "nobody").bytes;
+    const std::string end = commandImage(-1).bytes;
+    const std::string terminate = commandImage(64).bytes;
+    Image keeping = commandImage(kNoReply);
+    const std::string block = announceBlock(keeping, 2, "kept");
+
+    struct {
+        const char* what;
+        std::deque<std::string> input;
+        int firstWrite;
+        size_t sent;
+        int result;
+    } cases[] = {
+        {"kept blocks", {start, keeping.bytes, block, end, start, terminate}, 0, 3, 0},
+        {"short start", {start.substr(0, 44), start, terminate}, 0, 2, 0},
+        {"no queue", {unreachable, start, terminate}, 0, 2, 0},
+        {"failed echo", {start, start, terminate}, sqlo::kNotFound, 2, 0},
+        {"unreadable requests", {start, end}, 0, 1, 1},
+        {"unreadable commands", {start}, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int failure = c.firstWrite;
+        queues = {.input = c.input, .beforeWrite = [&] { return std::exchange(failure, 0); }};
+        EXPECT_EQ(clp_bp_con(), c.result);
+        EXPECT_EQ(queues.output.size(), c.sent);
+        EXPECT_EQ(allocations.live, 0);
+    }
+
+    queues = {.input = {start, start}, .beforeWrite = [] { return sqlo::kQueueFull; }};
+    EXPECT_EQ(clp_bp_con(), 1);
+    EXPECT_EQ(queues.input.size(), 1U);
 }
 
 TEST_F(Conversation, TakesNewOptionsAndReturnsTheFrontEndsBytes) {

@@ -130,7 +130,8 @@ void appendValue(TextWriter& line, const sqlvar& column, const ValueShape& shape
         case ValueKind::clob: return appendClientText(line, stringOf(column, shape, width), width);
         case ValueKind::graphic: return appendGraphic(line, stringOf(column, shape, width), width);
         case ValueKind::blob: return appendRaw(line, stringOf(column, shape, width), width);
-        case ValueKind::fileName: return appendLeft(line, fileNameOf(column), width);
+        case ValueKind::fileName:
+            return appendLeft(line, slice(fileNameOf(column), 0, width), width);
         case ValueKind::plainText:
         case ValueKind::unknown: return appendLeft(line, stringOf(column, shape, width), width);
     }

@@ -102,7 +102,7 @@ int mpCreate(unsigned kilobytes) {
 }
 
 void* mpAlloc(int handle, size_t size) {
-    assert(poolsP != NULL);
+    assert(poolsP != NULL);  // NOLINT(modernize-use-nullptr): the text is what a failure shows
     if (isHandle(handle) && poolsP[handle].failed) return nullptr;
     if (size == 0) {
         trNlsPrintf(kFailures, msg::kPoolEmptyRequest, handle);

@@ -29,6 +29,16 @@ constexpr uint8_t kNoSpaceManagement = 3;
 constexpr uint8_t kStatic = 1;
 constexpr uint8_t kModified = 1;
 
+// clang-format off
+enum ItemType : uint16_t {
+    kDomainName = 2010, kSetName = 2020, kActivationDate = 2030, kDefaultClassName = 2040,
+    kDefaultClassNumber = 2050, kGraceClassNumber = 2060,
+    kClass = 3000, kClassName = 3010, kClassNumber = 3020, kDescription = 3030, kTechnique = 3040,
+    kBackupGroup = 4000, kArchiveGroup = 4001, kGroupName = 4010, kGroupNumber = 4020,
+    kSerialization = 4090, kMode = 4100, kDestination = 4110,
+};
+// clang-format on
+
 // An item is its length, its type and its data, which may be further items.
 std::string item(uint16_t type, std::string_view data) {
     be16 head[2] = {static_cast<uint16_t>(sizeof head + data.size()), type};
@@ -42,42 +52,41 @@ std::string valueItem(uint16_t type, Number value) {
 
 std::string copyGroupItems(const Client& client, std::string_view name, uint32_t number,
                            std::string_view destination) {
-    return item(4010, client.encoded(name)) +  // name
-           valueItem<be32>(4020, number) +     // number
-           valueItem<be16>(4030, 30) +         //
-           valueItem(4090, kStatic) +          // serialization
-           valueItem(4100, kModified) +        // mode
-           item(4110, client.encoded(destination));
+    return item(kGroupName, client.encoded(name)) + valueItem<be32>(kGroupNumber, number) +
+           valueItem<be16>(4030, 30) + valueItem(kSerialization, kStatic) +
+           valueItem(kMode, kModified) + item(kDestination, client.encoded(destination));
 }
 
 std::string classItems(const Client& client, const ManagementClass& one) {
-    std::string items = item(3010, client.encoded(one.name)) +         // name
-                        valueItem<be32>(3020, one.number) +            // number
-                        item(3030, client.encoded(one.description)) +  // description
-                        valueItem(3040, kNoSpaceManagement);
+    std::string items = item(kClassName, client.encoded(one.name)) +
+                        valueItem<be32>(kClassNumber, one.number) +
+                        item(kDescription, client.encoded(one.description)) +
+                        valueItem(kTechnique, kNoSpaceManagement);
     if (one.backupGroup != 0) {
         // The highest value 4070 draws the directories, and the default class has it.
         uint16_t last = &one == kClasses ? 70 : 65;
-        items += item(4000, copyGroupItems(client, "BACKUPS", one.backupGroup, one.destination) +
-                                valueItem<be16>(4040, 40) + valueItem<be16>(4050, 50) +
-                                valueItem<be16>(4060, 60) + valueItem<be16>(4070, last));
+        items +=
+            item(kBackupGroup, copyGroupItems(client, "BACKUPS", one.backupGroup, one.destination) +
+                                   valueItem<be16>(4040, 40) + valueItem<be16>(4050, 50) +
+                                   valueItem<be16>(4060, 60) + valueItem<be16>(4070, last));
     }
     if (one.archiveGroup != 0) {
-        items += item(4001, copyGroupItems(client, "ARCHIVES", one.archiveGroup, one.destination) +
-                                valueItem<be16>(4080, 80));
+        items += item(kArchiveGroup,
+                      copyGroupItems(client, "ARCHIVES", one.archiveGroup, one.destination) +
+                          valueItem<be16>(4080, 80));
     }
     return items;
 }
 
 std::string policyItems(const Client& client) {
-    std::string items = item(2010, client.encoded("EVERYONE")) +        // domain
-                        item(2020, client.encoded("CURRENT")) +         // policy set
-                        valueItem(2030, kActivated) +                   //
-                        item(2040, client.encoded(kClasses[0].name)) +  // default class
-                        valueItem<be32>(2050, kDefaultNumber) +         //
-                        valueItem<be32>(2060, kGracePeriodNumber) +     //
+    std::string items = item(kDomainName, client.encoded("EVERYONE")) +
+                        item(kSetName, client.encoded("CURRENT")) +
+                        valueItem(kActivationDate, kActivated) +
+                        item(kDefaultClassName, client.encoded(kClasses[0].name)) +
+                        valueItem<be32>(kDefaultClassNumber, kDefaultNumber) +
+                        valueItem<be32>(kGraceClassNumber, kGracePeriodNumber) +
                         valueItem<be16>(2070, 7) + valueItem<be16>(2080, 8);
-    for (const ManagementClass& one : kClasses) items += item(3000, classItems(client, one));
+    for (const ManagementClass& one : kClasses) items += item(kClass, classItems(client, one));
     return items;
 }
 

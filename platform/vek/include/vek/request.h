@@ -35,6 +35,7 @@ inline constexpr int32_t kReplyPending = 16;  ///< repeat the request to collect
 inline constexpr int32_t kNoConnection = -900;
 inline constexpr int32_t kHeapFull = -973;
 inline constexpr int32_t kNoRequestMemory = -1219;
+inline constexpr int32_t kDriverMissing = -10013;
 
 }  // namespace sqlcode
 

@@ -1,0 +1,110 @@
+#include "wire.h"
+
+namespace {
+
+constexpr uint8_t kNoSqlca = 0xFF;
+constexpr uint8_t kSqlcaFollows = 0;
+
+struct FixedPart {
+    char eyeCatcher[8];
+    be32 length;
+    be16 version;
+    be16 requestClass;
+    be16 type;
+    be16 code;
+    struct {
+        be32 length;
+        be32 kind;
+        be32 present;
+    } areas[21];
+    be32 total;
+    be32 inputBytes;
+    be32 outputBytes;
+    be32 inputCount;
+    be32 outputCount;
+};
+static_assert(sizeof(FixedPart) == 292);
+
+struct AreaHeader {
+    char eyeCatcher[8];
+    be32 size;
+    be16 room;
+    be16 count;
+};
+
+struct AreaEntry {
+    be16 type;
+    be16 length;
+    be32 codePage;
+    be32 lacksIndicator;
+    be16 nameLength;
+    char name[30];
+};
+static_assert(sizeof(AreaHeader) == 16 && sizeof(AreaEntry) == 44);
+
+std::vector<Column> readColumns(ByteReader& reader, size_t& room) {
+    auto header = reader.read<AreaHeader>();
+    room = header.room;
+    std::vector<Column> columns;
+    for (size_t i = 0; i < header.count && reader.ok(); ++i) {
+        auto entry = reader.read<AreaEntry>();
+        bool nullable = (entry.type & 1) != 0;
+        columns.push_back({.type = entry.type & ~1,
+                           .length = entry.length,
+                           .nullable = nullable,
+                           .takesNull = nullable && entry.lacksIndicator == 0});
+    }
+    return columns;
+}
+
+}  // namespace
+
+std::optional<Request> parseRequest(std::string_view message) {
+    ByteReader reader(asBytes(message));
+    auto fixed = reader.read<FixedPart>();
+    if (fieldText(fixed.eyeCatcher) != "SQLJRA  ") return std::nullopt;
+    Request request{.requestClass = fixed.requestClass, .type = fixed.type};
+
+    ByteReader inputLengths(reader.take(size_t{fixed.inputCount} * sizeof(be32)));
+    for (size_t i = area::kFirstParameter; i < area::kCount; ++i) {
+        request.areas[i] = asText(reader.take(fixed.areas[i].length));
+    }
+    size_t inputRoom = 0;
+    std::vector<Column> inputs;
+    if (fixed.areas[area::kInput].present != 0) inputs = readColumns(reader, inputRoom);
+    if (fixed.areas[area::kOutput].present != 0) {
+        request.wantsBlock = fixed.areas[area::kOutput].length == 0;
+        if (!request.wantsBlock) request.outputs = readColumns(reader, request.outputRoom);
+    }
+    for (const Column& column : inputs) {
+        bool isNull = column.nullable && reader.read<sbe16>() < 0;
+        std::string_view bytes = asText(reader.take(inputLengths.read<be32>()));
+        request.inputs.push_back({column, isNull ? std::nullopt : std::optional(bytes)});
+    }
+    if (!reader.ok() || !inputLengths.ok() || reader.remaining() != 0) return std::nullopt;
+    return request;
+}
+
+void putHead(std::string& out, uint16_t flags, const sqlca& ca) {
+    put(out, be16(flags));
+    put(out, kSqlcaFollows);
+    put(out, ca);
+}
+
+void putHead(std::string& out, uint16_t flags, const Outcome& outcome) {
+    if (outcome.code != 0) return putHead(out, flags, makeOutcome(outcome.code, {outcome.token}));
+    put(out, be16(flags));
+    put(out, kNoSqlca);
+}
+
+void putDescription(std::string& out, const std::vector<Column>& columns) {
+    uint16_t count = columns.size();
+    AreaHeader header{{}, sizeof(AreaHeader) + count * sizeof(AreaEntry), count, count};
+    padText(header.eyeCatcher, "SQLDA");
+    put(out, header);
+    for (const Column& column : columns) {
+        AreaEntry entry{column.type | column.nullable, column.length, column.codePage};
+        entry.nameLength = copyBytes(mutableBytesOf(entry.name), asBytes(column.name));
+        put(out, entry);
+    }
+}

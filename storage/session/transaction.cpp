@@ -25,7 +25,10 @@ void pauseBeforeVote() {
 
 }  // namespace
 
-int abortCode(uint8_t reason) { return reason != 0 ? reason : rc::kServerAborted; }
+int abortCode(uint8_t reason) {
+    bool readsAsSuccess = reason == rc::kOk || reason == rc::kFinished;
+    return readsAsSuccess ? rc::kServerAborted : reason;
+}
 
 int cuBeginTxn(Session& session) { return sendBareVerb(session, VerbType::beginTxn); }
 

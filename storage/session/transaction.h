@@ -16,7 +16,8 @@ struct EndTxnVerb {
 };
 static_assert(sizeof(EndTxnVerb) == 6);
 
-/// The code of a transaction that the server has aborted: its reason, or 2302 when it gave none.
+/// The code of a transaction that the server has aborted: its reason, or 2302 when it gave none or
+/// one that a caller would take for the good end of a list or an object (121).
 int abortCode(uint8_t reason);
 
 /// Leaves the verb buffer alone.

@@ -191,6 +191,7 @@ TEST_F(FileSpaces, HowAListEndsDecidesTheResult) {
         {fileSpace(1, "/a", "fat", 'C') + kCommit, 0, 0},
         {one + abortWith("0b"), 11, 0},
         {one + abortWith("00"), 2302, 0},
+        {one + abortWith("79"), 2302, 0},  // 121 also stands for the end of the list
         {one, -50, 0},
         {one + verb("18"), 136, 0},
         {one + verb("13", "01"), 136, 0},

@@ -67,12 +67,16 @@ void serve(int connection) {
         if (header.type == VerbType::data) {
             recv(connection, verb.data(), header.length - sizeof header, MSG_WAITALL);
         } else if (header.type == VerbType::confirm) {
-            const uint8_t yes[] = {0, 5, static_cast<uint8_t>(VerbType::confirmResp), 0xA5, 1};
-            send(connection, yes, sizeof yes, 0);
+            const struct {
+                VerbHeader header;
+                ConfirmReply reply;
+            } yes = {verbHeader(VerbType::confirmResp, sizeof yes), ConfirmReply::yes};
+            send(connection, &yes, sizeof yes, 0);
         } else if (header.type == VerbType::ping) {
             copyBytes(verb, bytesOf(verbHeader(VerbType::data, kDataVerbSize)));
-            for (int i = 0; i < kVerbsPerConfirm; ++i)
+            for (int i = 0; i < kVerbsPerConfirm; ++i) {
                 send(connection, verb.data(), verb.size(), 0);
+            }
         }
     }
     close(connection);

@@ -8,8 +8,9 @@
 namespace {
 
 void takeData(Client& client) {
-    if (!client.transaction->appendData(client.wire.body()))
+    if (!client.transaction->appendData(client.wire.body())) {
         client.wire.hangUp("data comes without an insert");
+    }
 }
 
 void confirm(Client& client) {
@@ -18,8 +19,9 @@ void confirm(Client& client) {
 }
 
 void endTransaction(Client& client) {
-    if (client.wire.fixedPart<EndTxn>().vote != Vote::commit)
+    if (client.wire.fixedPart<EndTxn>().vote != Vote::commit) {
         client.transaction->doom(Reason::clientAborted);
+    }
     client.finish(client.transaction->commit());
 }
 
@@ -59,8 +61,9 @@ void serveInTransaction(Client& client) {
     }
     for (const Handler& handler : kHandlers) {
         if (handler.type != wire.type()) continue;
-        if (handler.standsAlone && !client.transaction->isEmpty())
+        if (handler.standsAlone && !client.transaction->isEmpty()) {
             return wire.hangUp("the verb needs a transaction of its own");
+        }
         return handler.handle(client);
     }
     wire.hangUp("the verb is not served");
@@ -68,8 +71,9 @@ void serveInTransaction(Client& client) {
 
 // A client that gave up before its first change may simply begin again.
 void beginTransaction(Client& client) {
-    if (client.transaction && !client.transaction->isEmpty())
+    if (client.transaction && !client.transaction->isEmpty()) {
         return client.wire.hangUp("a transaction is open already");
+    }
     client.transaction.emplace(client.database, client.settings.maxObjects);
 }
 
@@ -94,11 +98,10 @@ Reason Client::checkFileSpace(uint32_t fileSpace) {
 }
 
 bool Client::reaches(Repository repository, uint64_t id) {
-    return database.query(
-               "SELECT 1 FROM object JOIN file_space ON file_space.id = file_space WHERE object.id "
-               "= ?"
-               " AND repository = ? AND state <> ? AND node = ? AND ? IN (owner, x'')",
-               {id, repository, ObjectState::staged, node, owner}) > 0;
+    const char* sql =
+        "SELECT 1 FROM object JOIN file_space ON file_space.id = file_space WHERE object.id = ?"
+        " AND repository = ? AND state <> ? AND node = ? AND ? IN (owner, x'')";
+    return database.query(sql, {id, repository, ObjectState::staged, node, owner}) > 0;
 }
 
 void Client::finish(Reason reason) {

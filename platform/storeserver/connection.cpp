@@ -18,9 +18,10 @@ constexpr int kSilenceMillis = 250;
 }  // namespace
 
 void Connection::hangUp(const char* complaint) {
-    if (open_)
+    if (open_) {
         std::fprintf(stderr, "vrnserv: closing a connection at verb %d: %s\n",
                      static_cast<int>(type_), complaint);
+    }
     open_ = false;
 }
 
@@ -68,8 +69,9 @@ bool Connection::expect(VerbType expected) {
 
 std::string Connection::field(Field place) {
     if (place.length == 0) return {};
-    if (size_t{place.offset} + place.length > fields_.size())
+    if (size_t{place.offset} + place.length > fields_.size()) {
         hangUp("a field lies outside its verb");
+    }
     return std::string(open_ ? fields_.substr(place.offset, place.length) : "");
 }
 

@@ -127,8 +127,9 @@ size_t Database::query(const std::string& sql, const std::vector<Value>& values,
                        const Visitor& visit) {
     if (failed_) return 0;
     sqlite3_stmt*& statement = statements_[sql];
-    if (!statement && !check(sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr)))
+    if (!statement && !check(sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr))) {
         return 0;
+    }
     int place = 0;
     for (const Value& value : values) check(bind(statement, ++place, value));
 

@@ -55,12 +55,14 @@ void updateFileSpace(Client& client) {
     if (actions & ~kKnown) client.transaction->doom(Reason::notAllowed);
     client.transaction->add([=, &client] {
         uint32_t fileSpace = request.fileSpace;
-        if (Reason refusal = client.checkFileSpace(fileSpace); refusal != Reason::none)
+        if (Reason refusal = client.checkFileSpace(fileSpace); refusal != Reason::none) {
             return refusal;
+        }
         if (actions & FsUpd::kType) setColumn(client, fileSpace, "type", type);
         if (actions & FsUpd::kInformation) setColumn(client, fileSpace, "information", information);
-        if (actions & FsUpd::kOccupancy)
+        if (actions & FsUpd::kOccupancy) {
             setColumn(client, fileSpace, "occupancy", request.occupancy);
+        }
         if (actions & FsUpd::kCapacity) setColumn(client, fileSpace, "capacity", request.capacity);
         setColumn(client, fileSpace, "updated", currentDate());
         return Reason::none;
@@ -71,8 +73,9 @@ void updateFileSpace(Client& client) {
 void deleteFileSpace(Client& client) {
     auto request = client.wire.fixedPart<FsDel>();
     client.transaction->add([request, &client] {
-        if (Reason refusal = client.checkFileSpace(request.fileSpace); refusal != Reason::none)
+        if (Reason refusal = client.checkFileSpace(request.fileSpace); refusal != Reason::none) {
             return refusal;
+        }
         switch (request.repository) {
             case Repository::all:
                 client.database.change("DELETE FROM file_space WHERE id = ?", {request.fileSpace});

@@ -118,8 +118,9 @@ int listenOn(uint16_t port) {
     setsockopt(listener, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     sockaddr_in address{AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}};
     if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        listen(listener, SOMAXCONN) == 0)
+        listen(listener, SOMAXCONN) == 0) {
         return listener;
+    }
     close(listener);
     return -1;
 }

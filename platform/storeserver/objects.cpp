@@ -25,8 +25,9 @@ void insertObject(Client& client, Repository repository, const Insert& request, 
     object.inserted = currentDate();
 
     bool mayOwn = client.owner.empty() || client.owner == object.owner;
-    if (!mayOwn || !isBinding(repository, object.managementClass, object.copyGroup))
+    if (!mayOwn || !isBinding(repository, object.managementClass, object.copyGroup)) {
         client.transaction->doom(Reason::notAllowed);
+    }
     client.transaction->doom(
         client.database.read([&] { return client.checkFileSpace(object.fileSpace); }));
     client.transaction->insert(std::move(object));
@@ -46,8 +47,9 @@ void insertArchive(Client& client) {
 void deleteBackup(Client& client) {
     NewObject name = named(client, Repository::backup, client.wire.fixedPart<BackDel>().name);
     client.transaction->add([name, &client] {
-        if (Reason refusal = client.checkFileSpace(name.fileSpace); refusal != Reason::none)
+        if (Reason refusal = client.checkFileSpace(name.fileSpace); refusal != Reason::none) {
             return refusal;
+        }
         return deactivateBackup(client.database, name, client.owner) ? Reason::none
                                                                      : Reason::noMatch;
     });

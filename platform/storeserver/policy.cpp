@@ -5,6 +5,20 @@
 
 namespace {
 
+// clang-format off
+enum class Item : uint16_t {
+    domainName = 2010, policySetName = 2020, activationDate = 2030, defaultClassName = 2040,
+    defaultClassNumber = 2050, gracePeriodNumber = 2060, value2070 = 2070, value2080 = 2080,
+
+    managementClass = 3000, className = 3010, classNumber = 3020, description = 3030,
+    technique = 3040,
+
+    backupGroup = 4000, archiveGroup = 4001, groupName = 4010, groupNumber = 4020,
+    value4030 = 4030, value4040 = 4040, value4050 = 4050, value4060 = 4060, value4070 = 4070,
+    value4080 = 4080, serialization = 4090, mode = 4100, destination = 4110,
+};
+// clang-format on
+
 struct ManagementClass {
     uint32_t number;
     std::string_view name;
@@ -40,53 +54,64 @@ enum ItemType : uint16_t {
 // clang-format on
 
 // An item is its length, its type and its data, which may be further items.
-std::string item(uint16_t type, std::string_view data) {
-    be16 head[2] = {static_cast<uint16_t>(sizeof head + data.size()), type};
+std::string item(Item type, std::string_view data) {
+    be16 head[2] = {static_cast<uint16_t>(sizeof head + data.size()), static_cast<uint16_t>(type)};
     return std::string(asText(bytesOf(head))).append(data);
 }
 
 template <PlainRecord Number>
-std::string valueItem(uint16_t type, Number value) {
+std::string valueItem(Item type, Number value) {
     return item(type, asText(bytesOf(value)));
 }
 
 std::string copyGroupItems(const Client& client, std::string_view name, uint32_t number,
                            std::string_view destination) {
-    return item(kGroupName, client.encoded(name)) + valueItem<be32>(kGroupNumber, number) +
-           valueItem<be16>(4030, 30) + valueItem(kSerialization, kStatic) +
-           valueItem(kMode, kModified) + item(kDestination, client.encoded(destination));
+    std::string items = item(Item::groupName, client.encoded(name));
+    items += valueItem<be32>(Item::groupNumber, number);
+    items += valueItem<be16>(Item::value4030, 30);
+    items += valueItem(Item::serialization, kStatic);
+    items += valueItem(Item::mode, kModified);
+    items += item(Item::destination, client.encoded(destination));
+    return items;
+}
+
+std::string backupGroupItems(const Client& client, const ManagementClass& one) {
+    std::string items = copyGroupItems(client, "BACKUPS", one.backupGroup, one.destination);
+    items += valueItem<be16>(Item::value4040, 40);
+    items += valueItem<be16>(Item::value4050, 50);
+    items += valueItem<be16>(Item::value4060, 60);
+    // The highest of these draws the directories, and the default class has it.
+    items += valueItem<be16>(Item::value4070, &one == kClasses ? 70 : 65);
+    return items;
+}
+
+std::string archiveGroupItems(const Client& client, const ManagementClass& one) {
+    return copyGroupItems(client, "ARCHIVES", one.archiveGroup, one.destination) +
+           valueItem<be16>(Item::value4080, 80);
 }
 
 std::string classItems(const Client& client, const ManagementClass& one) {
-    std::string items = item(kClassName, client.encoded(one.name)) +
-                        valueItem<be32>(kClassNumber, one.number) +
-                        item(kDescription, client.encoded(one.description)) +
-                        valueItem(kTechnique, kNoSpaceManagement);
-    if (one.backupGroup != 0) {
-        // The highest value 4070 draws the directories, and the default class has it.
-        uint16_t last = &one == kClasses ? 70 : 65;
-        items +=
-            item(kBackupGroup, copyGroupItems(client, "BACKUPS", one.backupGroup, one.destination) +
-                                   valueItem<be16>(4040, 40) + valueItem<be16>(4050, 50) +
-                                   valueItem<be16>(4060, 60) + valueItem<be16>(4070, last));
-    }
-    if (one.archiveGroup != 0) {
-        items += item(kArchiveGroup,
-                      copyGroupItems(client, "ARCHIVES", one.archiveGroup, one.destination) +
-                          valueItem<be16>(4080, 80));
-    }
+    std::string items = item(Item::className, client.encoded(one.name));
+    items += valueItem<be32>(Item::classNumber, one.number);
+    items += item(Item::description, client.encoded(one.description));
+    items += valueItem(Item::technique, kNoSpaceManagement);
+    if (one.backupGroup != 0) items += item(Item::backupGroup, backupGroupItems(client, one));
+    if (one.archiveGroup != 0) items += item(Item::archiveGroup, archiveGroupItems(client, one));
     return items;
 }
 
 std::string policyItems(const Client& client) {
-    std::string items = item(kDomainName, client.encoded("EVERYONE")) +
-                        item(kSetName, client.encoded("CURRENT")) +
-                        valueItem(kActivationDate, kActivated) +
-                        item(kDefaultClassName, client.encoded(kClasses[0].name)) +
-                        valueItem<be32>(kDefaultClassNumber, kDefaultNumber) +
-                        valueItem<be32>(kGraceClassNumber, kGracePeriodNumber) +
-                        valueItem<be16>(2070, 7) + valueItem<be16>(2080, 8);
-    for (const ManagementClass& one : kClasses) items += item(kClass, classItems(client, one));
+    std::string items = item(Item::domainName, client.encoded("EVERYONE"));
+    items += item(Item::policySetName, client.encoded("CURRENT"));
+    items += valueItem(Item::activationDate, kActivated);
+    items += item(Item::defaultClassName, client.encoded(kClasses[0].name));
+    items += valueItem<be32>(Item::defaultClassNumber, kDefaultNumber);
+    items += valueItem<be32>(Item::gracePeriodNumber, kGracePeriodNumber);
+    items += valueItem<be16>(Item::value2070, 7);
+    items += valueItem<be16>(Item::value2080, 8);
+    for (const ManagementClass& one : kClasses) {
+        items += item(Item::managementClass, classItems(client, one));
+    }
     return items;
 }
 

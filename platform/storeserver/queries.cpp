@@ -81,8 +81,9 @@ void list(Client& client, uint32_t fileSpace, Selection selection, Responder res
     selection.require("state <> ?", ObjectState::staged);
     selection.require("? IN (owner, x'')", client.owner);
     client.finish(client.database.read([&] {
-        if (Reason refusal = client.checkFileSpace(fileSpace); refusal != Reason::none)
+        if (Reason refusal = client.checkFileSpace(fileSpace); refusal != Reason::none) {
             return refusal;
+        }
         size_t count = client.database.query(
             "SELECT file_space, type, high, low, copy_group, class, owner, id, estimate,"
             " information, state, inserted, description FROM object WHERE " +
@@ -114,8 +115,9 @@ void queryBackups(Client& client) {
     auto request = client.wire.fixedPart<BackQry>();
     Selection selection;
     selection.require("repository = ?", Repository::backup);
-    if (request.state == ObjectState::active || request.state == ObjectState::inactive)
+    if (request.state == ObjectState::active || request.state == ObjectState::inactive) {
         selection.require("state = ?", request.state);
+    }
     listByPattern(client, request.head, std::move(selection), sendBackup);
 }
 
@@ -131,8 +133,9 @@ void queryActiveBackups(Client& client) {
 void queryArchives(Client& client) {
     auto request = client.wire.fixedPart<ArchQry>();
     std::string description = client.wire.field(request.description);
-    if (request.expiresFrom > kNever || request.expiresTo < kNever)
+    if (request.expiresFrom > kNever || request.expiresTo < kNever) {
         return client.finish(Reason::noMatch);
+    }
     Selection selection;
     selection.require("repository = ?", Repository::archive);
     selection.require("inserted >= ?", request.insertedFrom);

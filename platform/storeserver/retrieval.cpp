@@ -19,8 +19,9 @@ struct List {
 List readList(Client& client) {
     Connection& wire = client.wire;
     bool partial = wire.type() == VerbType::objRtrvPartial;
-    if (partial && !client.settings.partialRetrieval)
+    if (partial && !client.settings.partialRetrieval) {
         wire.hangUp("partial retrieval was not offered");
+    }
     auto request = wire.fixedPart<ObjRtrv>();
     std::string entries = wire.field(request.entries);
     List list{request.repository};
@@ -34,10 +35,9 @@ List readList(Client& client) {
 
 // The first byte of a stream says whether the rest is compressed.
 bool isCompressed(Database& database, uint64_t id) {
-    return database.query(
-               "SELECT 1 FROM chunk WHERE object = ? AND start = 0 AND substr(bytes, 1, 1) <> "
-               "x'00'",
-               {id}) > 0;
+    const char* sql =
+        "SELECT 1 FROM chunk WHERE object = ? AND start = 0 AND substr(bytes, 1, 1) <> x'00'";
+    return database.query(sql, {id}) > 0;
 }
 
 void sendStream(Client& client, VerbType type, uint64_t id, uint64_t from, uint64_t to) {

@@ -39,8 +39,9 @@ SignOnResult judge(const SignOn& request, const std::optional<Node>& node) {
     bool isNodeSession =
         request.clientClass == kNodeClientClass && request.sessionType == kNodeSession;
     bool isOrdinary = request.kind == SignOnKind::ordinary;
-    if (!isNodeSession || !(isOrdinary || request.kind == SignOnKind::changePassword))
+    if (!isNodeSession || !(isOrdinary || request.kind == SignOnKind::changePassword)) {
         return SignOnResult::notAllowed;
+    }
     if (!node) return SignOnResult::unknownNode;
     return node->expired && isOrdinary ? SignOnResult::passwordExpired : SignOnResult::accepted;
 }
@@ -91,8 +92,9 @@ bool authenticate(Client& client, const DesBlock& passwordKey) {
 std::optional<Node> takePassword(Client& client, Field place) {
     std::string password = client.wire.field(place);
     MutableBytes bytes(reinterpret_cast<uint8_t*>(password.data()), password.size());
-    if (client.settings.authentication)
+    if (client.settings.authentication) {
         desCipherData(DesDirection::decipher, client.sessionKey, kDesFixedIv, bytes);
+    }
     Cvt2ClientCS(static_cast<uint8_t>(client.settings.codeSet), bytes);
     std::optional<Node> keys;
     if (isPassword(password)) keys = nodeWithPassword(password);
@@ -129,12 +131,14 @@ void changePassword(Client& client) {
     std::optional<Node> claimed = takePassword(client, request.currentPassword);
     std::optional<Node> wanted = takePassword(client, request.newPassword);
     if (!client.wire.expect(VerbType::endTxn)) return;
-    if (client.wire.fixedPart<EndTxn>().vote != Vote::commit)
+    if (client.wire.fixedPart<EndTxn>().vote != Vote::commit) {
         return client.finish(Reason::clientAborted);
+    }
 
     const std::string& directory = client.settings.directory;
     std::optional<Node> node = findNode(directory, client.node);
-    if (!node || !claimed || !wanted || claimed->asciiKey != node->asciiKey)
+    if (!node || !claimed || !wanted || claimed->asciiKey != node->asciiKey) {
         return client.finish(Reason::notAllowed);
+    }
     client.finish(saveNode(directory, client.node, *wanted) ? Reason::none : Reason::storeFailed);
 }

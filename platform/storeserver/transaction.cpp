@@ -12,8 +12,9 @@ constexpr size_t kChunkSize = 1024 * 1024;
 Transaction::~Transaction() {
     if (uploads_.empty() || uploads_.front().id == 0) return;
     database_.write([this] {
-        for (const Upload& upload : uploads_)
+        for (const Upload& upload : uploads_) {
             database_.change("DELETE FROM object WHERE id = ?", {upload.id});
+        }
         return Reason::none;
     });
 }
@@ -91,8 +92,9 @@ void Transaction::stage(Upload& upload) {
 
 // The row is gone when its file space has been deleted meanwhile.
 Reason Transaction::activate(const Upload& upload) {
-    if (upload.object.repository == Repository::backup)
+    if (upload.object.repository == Repository::backup) {
         deactivateBackup(database_, upload.object, "");
+    }
     size_t changed = database_.change("UPDATE object SET state = ? WHERE id = ?",
                                       {ObjectState::active, upload.id});
     return changed == 1 ? Reason::none : Reason::noMatch;

@@ -198,8 +198,9 @@ int TcpClose(Session& session) {
 
     if (hasSocket(session)) {
         close(session.socketFd);
-        if (!session.quiet)
+        if (!session.quiet) {
             trPrintf(tr::kComm, "TcpClose(): socket %d closed.\n", session.socketFd);
+        }
     }
     session.socketFd = -1;
 

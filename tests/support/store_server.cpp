@@ -26,20 +26,17 @@ void StoreServer::restart(const StoreSettings& settings) {
     constexpr const char* kCompression[] = {"yes", "no", "client"};
     auto yesOrNo = [](bool setting) { return setting ? "yes" : "no"; };
     settings_ = settings;
-    process_.emplace(command({
-        "--port",
-        std::to_string(port_),  //
-        "--code-set",
-        settings.ebcdic ? "ebcdic" : "ascii",  //
-        "--compression",
-        kCompression[static_cast<int>(settings.compression)],  //
-        "--authentication",
-        yesOrNo(settings.authentication),  //
-        "--partial-retrieval",
-        yesOrNo(settings.partialRetrieval),  //
-        "--max-objects",
-        std::to_string(settings.maxObjects),
-    }));
+    const std::pair<std::string, std::string> options[] = {
+        {"--port", std::to_string(port_)},
+        {"--code-set", settings.ebcdic ? "ebcdic" : "ascii"},
+        {"--compression", kCompression[static_cast<int>(settings.compression)]},
+        {"--authentication", yesOrNo(settings.authentication)},
+        {"--partial-retrieval", yesOrNo(settings.partialRetrieval)},
+        {"--max-objects", std::to_string(settings.maxObjects)},
+    };
+    Command arguments;
+    for (const auto& [option, value] : options) arguments.insert(arguments.end(), {option, value});
+    process_.emplace(command(arguments));
     port_ = std::strtoul(process_->readLine().c_str(), nullptr, 10);
     require(port_ != 0, "vrnserv did not start");
 }

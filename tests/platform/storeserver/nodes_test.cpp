@@ -23,9 +23,10 @@ TEST(StoreNodes, SignOnNeedsARegisteredNodeAndItsPasswordInEitherCodeSet) {
     StoreServer server;
     for (bool ebcdic : {false, true}) {
         server.restart({.ebcdic = ebcdic});
-        for (const auto& [login, result] : kCases)
+        for (const auto& [login, result] : kCases) {
             EXPECT_EQ(Peer(server, login).signOnResult, result)
                 << ebcdic << login.node << login.password;
+        }
 
         Peer peer(server);
         EXPECT_EQ(peer.session.serverCodeSet, ebcdic ? 22 : 21);

@@ -10,8 +10,9 @@ namespace {
 // An uncompressed stream that is long enough to be written to the store before the commit.
 std::string longStream(uint32_t seed) {
     std::string stream(1, '\0');
-    for (uint32_t count = 0; count < 320'000; ++count)
+    for (uint32_t count = 0; count < 320'000; ++count) {
         stream += asText(bytesOf(be64(seed * 0x9E3779B97F4A7C15 + count)));
+    }
     return stream;
 }
 
@@ -22,9 +23,10 @@ std::string field(const Image& verb, size_t descriptor, size_t fixedSize) {
 // Each backup's name and state: "/dir/a=1 ".
 std::string describe(const std::vector<Image>& backups) {
     std::string text;
-    for (const Image& verb : backups)
+    for (const Image& verb : backups) {
         text +=
             field(verb, 9, 66) + field(verb, 13, 66) + "=" + std::to_string(verb.get8(46)) + " ";
+    }
     return text;
 }
 
@@ -80,8 +82,9 @@ TEST_F(Store, ATransactionThatDoesNotCommitLeavesNothing) {
             EXPECT_EQ(one.endTransaction(), kNotAllowed);
         },
         [this](Peer& one) {
-            for (int count = 0; count < 5; ++count)
+            for (int count = 0; count < 5; ++count) {
                 one.insert(Repository::archive, space, "/many", "x");
+            }
             EXPECT_EQ(one.endTransaction(), kNotAllowed);
         },
         [](Peer& one) {
@@ -119,8 +122,9 @@ TEST_F(Store, AnOpenTransactionNeitherShowsNorHoldsUpOthers) {
 }
 
 TEST_F(Store, BackupsHaveVersionsAndAreFoundByPattern) {
-    for (const char* path : {"/top", "/dir/a.c", "/dir/a.c", "/dir/aab.c", "/dir/sub/b.h"})
+    for (const char* path : {"/top", "/dir/a.c", "/dir/a.c", "/dir/aab.c", "/dir/sub/b.h"}) {
         store(Repository::backup, path, "x");
+    }
     cuBeginTxn(peer.session);
     cuBackDel(peer.session, {space, ObjectType::file, "", "/top"}, 101);
     ASSERT_EQ(peer.endTransaction(), 0);
@@ -137,8 +141,9 @@ TEST_F(Store, BackupsHaveVersionsAndAreFoundByPattern) {
         {"/d*/?.h*", ObjectState::any, "/dir/sub/b.h=1 "},
         {"/dir/a.c?", ObjectState::any, ""},
     };
-    for (const auto& [pattern, state, found] : kCases)
+    for (const auto& [pattern, state, found] : kCases) {
         EXPECT_EQ(describe(peer.backups(space, pattern, state)), found) << pattern;
+    }
 
     cuBeginTxn(peer.session);
     cuBackActiveQry(peer.session, space, ObjectType::file);

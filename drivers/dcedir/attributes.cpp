@@ -89,8 +89,9 @@ int dcesearchattrvalue(OM_object result, OM_object_identifier type, Values& valu
     if (entries.count == 0) return trace.result(kAttributeAbsent);
     OM_object entry = entries[0].object;
     Values all;
-    if (fails(30, all.fetch(entry, DS_ATTRIBUTES, OM_EXCLUDE_DESCRIPTORS)))
+    if (fails(30, all.fetch(entry, DS_ATTRIBUTES, OM_EXCLUDE_DESCRIPTORS))) {
         return dirRc::kCallFailed;
+    }
 
     for (uint32_t position = 0; position < all.count; ++position) {
         Values one;
@@ -102,15 +103,16 @@ int dcesearchattrvalue(OM_object result, OM_object_identifier type, Values& valu
         if (fails(45, types.fetch(attribute, DS_ATTRIBUTE_TYPE))) return dirRc::kCallFailed;
         if (types.count == 0 || textOf(types[0].string) != textOf(type)) continue;
         if (fails(55, values.fetch(attribute, DS_ATTRIBUTE_VALUES))) return dirRc::kCallFailed;
-        break;
+        return dirRc::kOk;
     }
-    return trace.result(values.count > 0 ? dirRc::kOk : kAttributeAbsent);
+    return trace.result(kAttributeAbsent);
 }
 
 int dcegetattrvalue(std::span<char> destination, const Values& values, uint32_t index) {
     Trace trace(Traced::copyValue);
+    if (index >= values.count) return trace.result(kValueUnusable);
     std::string_view value = textOf(values[index].string);
-    if (value.size() >= destination.size()) return trace.result(kValueTooLong);
+    if (value.size() >= destination.size()) return trace.result(kValueUnusable);
     copyText(destination, value);
     return dirRc::kOk;
 }

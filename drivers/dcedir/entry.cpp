@@ -100,10 +100,12 @@ int sqledsdceinit(sqleds_context_handle* context, sqleds_cond* cond) {
     if (int rc = bindSession(trace, *session, cond)) return rc;
     if (int rc = learnCellName(trace, *session, cond)) return rc;
 
-    if (dcecompletename(context, context->defaultPath))
+    if (dcecompletename(context, context->defaultPath)) {
         return trace.failed(35, dirRc::kBadDefaultPath);
+    }
     if (dcecompletename(context, context->instanceName)) return trace.failed(40, dirRc::kBadName);
-    if (dcecompletename(context, context->routerName))
+    if (dcecompletename(context, context->routerName)) {
         return trace.failed(45, dirRc::kBadRouterName);
+    }
     return dirRc::kOk;
 }

@@ -59,7 +59,7 @@ bool speaksOwnProtocol(std::string_view list) {
     return false;
 }
 
-/// Settles where a gateway's user is checked; the database's APPC security must suit that.
+/// The database's APPC security must suit its authentication, which the route's flag then settles.
 int applyGatewayRule(Authentication& authentication, bool gatewayFlag, uint8_t security,
                      sqleds_cond* cond) {
     constexpr std::string_view kSecurityNames[] = {
@@ -73,7 +73,7 @@ int applyGatewayRule(Authentication& authentication, bool gatewayFlag, uint8_t s
     if (gatewayFlag) {
         authentication = Authentication::server;
     } else if (atServer) {
-        authentication = Authentication::passedOn;
+        authentication = Authentication::routed;
     }
     return dirRc::kOk;
 }
@@ -118,8 +118,9 @@ int borrowAddresses(Lookup& lookup) {
     if (int rc = dcereadinstanceobj(lookup.context, database.locator, instance, lookup.cond)) {
         return lookup.trace.failed(20, rc);
     }
-    if (!hasAddress(instance))
+    if (!hasAddress(instance)) {
         return lookup.trace.badData(25, Reason::instanceUnreachable, lookup.cond);
+    }
     database.info.firstProtocol = instance.firstProtocol;
     if (hasAppcAddress(instance)) database.info.appc = instance.appc;
     if (hasTcpAddress(instance)) database.info.tcp = instance.tcp;
@@ -135,8 +136,9 @@ int goThroughGateway(Lookup& lookup) {
     work->database.authentication = answer.authentication;
 
     Route route{};
-    if (int rc = dcereadrouterobj(context, name, kOwnProtocol, route, cond))
+    if (int rc = dcereadrouterobj(context, name, kOwnProtocol, route, cond)) {
         return trace.failed(40, rc);
+    }
     copyText(answer.gatewayParameters, route.parameters);
     answer.routed = 1;
     if (int rc = applyGatewayRule(answer.authentication, route.gatewayFlag, answer.appc.security,
@@ -152,8 +154,9 @@ int goThroughGateway(Lookup& lookup) {
         return dceselectcomm(context, work, database.info);
     }
     sqledscb gateway = kNothingKnown;
-    if (int rc = dcereadinstanceobj(context, route.gateway, gateway, cond))
+    if (int rc = dcereadinstanceobj(context, route.gateway, gateway, cond)) {
         return trace.failed(45, rc);
+    }
     if (!hasAddress(gateway)) return trace.failed(50, dirRc::kGatewayUnreachable);
     return dceselectcomm(context, work, gateway);
 }

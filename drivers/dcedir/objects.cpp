@@ -34,10 +34,10 @@ struct Reading {
 
     /// Copies the first value of an attribute that must be there.
     int require(OM_object_identifier type, std::span<char> text, Reason absent,
-                Reason tooLong) const {
+                Reason unusable) const {
         Values values;
         if (int rc = require(type, values, absent)) return rc;
-        return dcegetattrvalue(text, values, 0) == 0 ? dirRc::kOk : bad(tooLong);
+        return dcegetattrvalue(text, values, 0) == 0 ? dirRc::kOk : bad(unusable);
     }
 
     /// Reads the entry, which must be of the given type.
@@ -77,7 +77,7 @@ int dcegetcomminfo(OM_object entry, sqledscb& info, sqleds_cond* cond) {
         if (dcegetattrvalue(value, values, i) != 0) return trace.failed(5, kBadAddress);
         if (!takeAddress(value, info)) return trace.failed(10, kBadAddress);
     }
-    return dirRc::kOk;
+    return hasAddress(info) ? dirRc::kOk : trace.failed(15, kBadAddress);
 }
 
 int readAddresses(const Reading& object, sqledscb& info, Reason badAddress) {
@@ -93,8 +93,9 @@ int readAuthentication(const Reading& object, sqledscb& info) {
         return rc;
     }
     bool atServer = equalsIgnoringCase(word, "SERVER");
-    if (!atServer && !equalsIgnoringCase(word, "CLIENT"))
+    if (!atServer && !equalsIgnoringCase(word, "CLIENT")) {
         return object.bad(Reason::badAuthentication);
+    }
     info.authentication = atServer ? Authentication::server : Authentication::client;
     return dirRc::kOk;
 }
@@ -112,8 +113,9 @@ int readLocator(const Reading& object, DirectoryName& locator) {
 
 int readProtocols(const Reading& object, ProtocolText& protocols) {
     Values values;
-    if (int rc = object.require(DS_A_DB_Database_Protocol, values, Reason::badProtocolList))
+    if (int rc = object.require(DS_A_DB_Database_Protocol, values, Reason::badProtocolList)) {
         return rc;
+    }
     TextWriter list(protocols);
     for (uint32_t i = 0; i < values.count; ++i) {
         ProtocolText name;
@@ -154,8 +156,9 @@ int dcereadrouterobj(const sqleds_context_handle* context, std::string_view data
                      std::string_view protocol, Route& route, sqleds_cond* cond) {
     Trace trace(Traced::readRouter);
     Reading object{trace, cond};
-    if (int rc = object.open(context, fieldText(context->routerName), "R", Reason::notARouter))
+    if (int rc = object.open(context, fieldText(context->routerName), "R", Reason::notARouter)) {
         return rc;
+    }
     Values values;
     if (int rc = object.require(DS_A_DB_Target_Database_Info, values, Reason::noRoutes)) return rc;
 

@@ -31,8 +31,9 @@ std::vector<OM_descriptor> valuesOf(OM_object object, OM_type type, OM_syntax sy
 std::optional<std::string> decodeComponent(OM_object relativeName) {
     if (!hasClass(relativeName, DS_C_DS_RDN)) return std::nullopt;
     auto assertions = valuesOf(relativeName, DS_AVAS, OM_S_OBJECT);
-    if (assertions.size() != 1 || !hasClass(assertions[0].value.object, DS_C_AVA))
+    if (assertions.size() != 1 || !hasClass(assertions[0].value.object, DS_C_AVA)) {
         return std::nullopt;
+    }
 
     OM_object assertion = assertions[0].value.object;
     auto types = valuesOf(assertion, DS_ATTRIBUTE_TYPE, OM_S_OBJECT_IDENTIFIER_STRING);

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
+constexpr std::string_view kGlobalRoot = "/.../";
 
 /// The cell's schema: a keyword and the last arc of its attribute.
 constexpr std::pair<std::string_view, int> kSchema[] = {
@@ -49,7 +50,7 @@ Directory readDirectory() {
             return {DS_E_BAD_DIRECTORY};
         }
     }
-    if (directory.cell.empty()) return {DS_E_BAD_DIRECTORY};
+    if (!directory.cell.starts_with(kGlobalRoot)) return {DS_E_BAD_DIRECTORY};
     return directory;
 }
 

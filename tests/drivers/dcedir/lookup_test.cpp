@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/hex.h"
 #include "support/vek_memory.h"
+#include "support/vek_signals.h"
 #include "vek/trace.h"
 #include "watched_dce.h"
 
@@ -148,6 +149,11 @@ TEST(Entry, IgnoresTheChildSignalOnlyWhileAskingForTheCell) {
     EXPECT_EQ(Directory().init(), "1|DCE|XDS/XOM|dce_cf_get_cell_name|77");
     EXPECT_TRUE(watcher.childSignalWasIgnored);
     EXPECT_EQ(signal(SIGCHLD, SIG_DFL), onChild);
+
+    for (int nth : {1, 2}) {
+        failSignalCall(nth, sqlo::kSystemFailure);
+        EXPECT_EQ(Directory().init(), "4");
+    }
 }
 
 TEST(Database, IsReachedByItsOwnAddressesOrThoseOfItsInstance) {
@@ -363,6 +369,17 @@ TEST(Instance, IsLocalOrHasANode) {
 
 /// A lookup that reads four objects: database, its instance, router and gateway.
 const Text kLongestRoad = foreignDatabase({kViaFar}, "locator /.../cell/both\n");
+
+TEST(Failures, AnAttributeWithoutValuesIsBadData) {
+    // In the order of reading: the database's type, native name, authentication, locator and
+    // protocols; its instance's type and addresses; the router's type and routes.
+    int nth = 0;
+    for (const char* outcome :
+         {"2|10", "2|11", "2|13", "2|16", "0", "2|20", "2|22", "2|30", "2|33"}) {
+        watcher = {.emptyAttribute = ++nth};
+        EXPECT_EQ(Directory(kLongestRoad).findDatabase(), outcome) << nth;
+    }
+}
 
 TEST(Failures, EveryDceCallIsNamedAndNothingIsLeftBehind) {
     const std::pair<const char*, Text> calls[] = {

@@ -75,6 +75,10 @@ DS_status ds_read(OM_object session, OM_object context, OM_object name, OM_objec
 OM_return_code om_get(OM_object original, uint32_t exclusions, const OM_type* types, uint32_t first,
                       uint32_t limit, OM_object* copy, uint32_t* total) {
     if (failsNow(__func__)) return kFailureCode;
+    if (types[0] == DS_ATTRIBUTE_VALUES && --watcher.emptyAttribute == 0) {
+        exclusions |= OM_EXCLUDE_ALL_BUT_THESE_VALUES;
+        limit = first;
+    }
     OM_return_code rc = REAL(om_get)(original, exclusions, types, first, limit, copy, total);
     counted(*copy);
     return rc;

@@ -15,6 +15,8 @@ struct Watcher {
     std::map<std::string, int> failing;
     bool hasFailed = false;
 
+    int emptyAttribute = 0;  ///< which of the attributes that are found has no values, from 1
+
     bool childSignalWasIgnored = false;  ///< during dce_cf_get_cell_name
 };
 extern Watcher watcher;

@@ -25,6 +25,7 @@ TEST(Directory, SaysWhyItsFileCannotBeUsed) {
     const std::pair<std::string, uint32_t> cases[] = {
         {folder.path("missing"), DS_E_UNAVAILABLE},
         {folder.write("no-cell", "object /.../c/x\n"), DS_E_BAD_DIRECTORY},
+        {folder.write("local-cell", "cell example\n"), DS_E_BAD_DIRECTORY},
         {folder.write("stray", "cell /.../c\ntype D\n"), DS_E_BAD_DIRECTORY},
         {folder.write("misspelt", "cell /.../c\nobject /.../c/x\ntpye D\n"), DS_E_BAD_DIRECTORY},
     };

@@ -29,7 +29,7 @@ constexpr OM_object DS_DEFAULT_CONTEXT = nullptr;
 enum : int32_t {
     DS_E_NO_SUCH_OBJECT = 1,
     DS_E_UNAVAILABLE = 2,    ///< the file cannot be read
-    DS_E_BAD_DIRECTORY = 3,  ///< the file has a line that is not understood, or names no cell
+    DS_E_BAD_DIRECTORY = 3,  ///< a line is not understood, or the cell has no global name
     DS_E_BAD_ARGUMENT = 4,
     DS_E_BAD_SESSION = 5,
     DS_E_NOT_SUPPORTED = 6,

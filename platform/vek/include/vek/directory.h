@@ -27,8 +27,8 @@ constexpr int kSecurityMismatch = -1331;  ///< token: the name of the APPC secur
 /// As a preference, `none` asks for the protocol that the directory lists first.
 enum class DirProtocol : uint8_t { none = 0, appc = 1, tcpip = 2 };
 
-/// Where the user's password is checked. A gateway that does not check passes it on.
-enum class Authentication : uint8_t { server = 0, client = 1, passedOn = 2, notGiven = 9 };
+/// A database object says `server` or `client`; only a route through a gateway gives `routed`.
+enum class Authentication : uint8_t { server = 0, client = 1, routed = 2, notGiven = 9 };
 
 /// The name of a directory object: global ("/.../cell/x"), local to the cell ("/.:/x"), or
 /// relative, in which case the default path is put before it without a separator.

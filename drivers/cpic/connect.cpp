@@ -19,8 +19,9 @@ PartnerNames namesOf(const sqlenecb& node) {
 
 int16_t checkCredentials(Report& report, uint16_t type, const sqlcc_security& given) {
     if (type == appcSecurity::kNone) return commRc::kOk;
-    if (given.userIdLength == 0)
+    if (given.userIdLength == 0) {
         return report.refused(2, commRc::kBadSecurityData, Reason::noUserId);
+    }
     if (given.userIdLength > kLongestCredential) return report.refused(3, commRc::kUserIdTooLong);
 
     if (type != appcSecurity::kProgram) return commRc::kOk;
@@ -47,8 +48,9 @@ int16_t sqlcccpicconnr(const sqlcc_connect* request, sqlcc_comhandle* handle, sq
     const sqlenecb& node = *request->node;
     std::string_view destination =
         slice(fieldText(node.symbolicDestination), 0, kMaxDestinationName);
-    if (destination.empty())
+    if (destination.empty()) {
         return report.refused(1, commRc::kNoDestination, Reason::noDestination);
+    }
 
     cpic_conn_copy& copy = connectionCopy(handle);
     PartnerNames names = namesOf(node);

@@ -86,13 +86,16 @@ int16_t setSecurity(Report& report, const ConversationId& id, const cpic_conn_co
         return report.refused(21, commRc::kBadSecurityData, Reason::badSecurityType);
     }
     std::string_view userId(copy.credentials.userId, copy.credentials.userIdLength);
-    if (type != CM_SECURITY_NONE) report.data(22, userId);
-    if (int16_t rc = report.set(23, "xcscst", CMSCST, id, type)) return rc;
+    if (type != CM_SECURITY_NONE) {
+        report.data(22, userId);
+        report.data(23, bytesOf(copy.credentials.userIdLength));
+    }
+    if (int16_t rc = report.set(24, "xcscst", CMSCST, id, type)) return rc;
     if (type != CM_SECURITY_PROGRAM) return commRc::kOk;
 
     std::string_view password(copy.credentials.password, copy.credentials.passwordLength);
-    if (int16_t rc = report.set(24, "xcscsp", CMSCSP, id, password)) return rc;
-    return report.set(25, "xcscsu", CMSCSU, id, userId);
+    if (int16_t rc = report.set(25, "xcscsp", CMSCSP, id, password)) return rc;
+    return report.set(26, "xcscsu", CMSCSU, id, userId);
 }
 
 int16_t allocate(Report& report, Conversation& conversation) {
@@ -100,13 +103,13 @@ int16_t allocate(Report& report, Conversation& conversation) {
     CMALLC(&conversation.id, &rc);
     if (rc != CM_OK) {
         bool mayPass = rc == CM_ALLOCATE_FAILURE_RETRY;
-        return report.callFailed(26, "cmallc", rc,
+        return report.callFailed(27, "cmallc", rc,
                                  mayPass ? commRc::kTryAgain : commRc::kCallFailed);
     }
     conversation.state = cstate::send;
-    report.data(27, bytesOf(conversation.id));
+    report.data(28, bytesOf(conversation.id));
     // The partner can start its program while the first request is being built.
-    return report.call(28, "cmflus", CMFLUS, &conversation.id);
+    return report.call(29, "cmflus", CMFLUS, &conversation.id);
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ int16_t setReceiveType(Reception& reception, uint8_t probe, CM_INT32 type) {
 int16_t prepare(Reception& reception) {
     Report& report = reception.report;
     Conversation& conversation = reception.conversation;
-    if (!conversation.canTransfer())
+    if (!conversation.canTransfer()) {
         return report.refused(1, commRc::kWrongState, Reason::badState);
+    }
 
     // Only a receive that waits passes the send right by itself.
     bool immediate = reception.options.immediate;

@@ -34,8 +34,9 @@ int16_t turnAround(Report& report, Conversation& conversation) {
 }
 
 int16_t sendData(Report& report, Conversation& conversation, Bytes data, bool shortTrace) {
-    if (!conversation.canTransfer())
+    if (!conversation.canTransfer()) {
         return report.refused(4, commRc::kWrongState, Reason::badState);
+    }
     bool hadTurn = conversation.state == cstate::send;
     if (!hadTurn) {
         if (int16_t failure = turnAround(report, conversation)) return failure;

@@ -12,7 +12,8 @@ namespace {
 constexpr size_t kPrefixSize = 2;
 constexpr size_t kLengthBits = 0x7FFF;  // the top bit is the programs' own
 
-std::map<uint64_t, Conversation> conversations;
+/// Never destroyed: a program may still end its conversations from an exit handler.
+auto& conversations = *new std::map<uint64_t, Conversation>;
 uint64_t lastNumber = 0;
 
 uint64_t numberOf(const ConversationId* id) { return std::bit_cast<be64>(*id); }

@@ -98,7 +98,6 @@ TEST(Loaded, AChildInterruptsAPendingRequestOnASecondConversation) {
     ASSERT_EQ(client.connect(), 0);
     client.send("a long request");
     EXPECT_EQ(client.receive(true), "16");
-    EXPECT_EQ(client.handle->replyPending, 1u);
 
     Process child([&] {
         std::string message = record("stop");
@@ -109,7 +108,6 @@ TEST(Loaded, AChildInterruptsAPendingRequestOnASecondConversation) {
     });
     EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(client.receive(), "stop NODETP MODE2 ann sesame");
-    EXPECT_EQ(client.handle->replyPending, 0u);
 
     EXPECT_EQ(client.send("next"), 0);
     EXPECT_EQ(client.receive(), "next");

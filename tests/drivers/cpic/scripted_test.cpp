@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "support/hex.h"
 #include "support/vek_memory.h"
+#include "support/vek_signals.h"
 #include "vek/trace.h"
 
 namespace {
@@ -107,14 +108,18 @@ struct Driver : ConnectData {
 
 void onUserSignal(int) {}
 
+bool userSignalIsBlocked() {
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGUSR1);
+}
+
 TEST(Entry, LeavesSpareSlotsAndAHandlerAloneAndOtherwiseIgnoresTheUserSignal) {
     for (auto before : {SIG_DFL, onUserSignal}) {
         signal(SIGUSR1, before);
         Driver driver;
         EXPECT_EQ(signal(SIGUSR1, SIG_DFL), before == SIG_DFL ? SIG_IGN : before);
-        sigset_t mask;
-        sigprocmask(SIG_BLOCK, nullptr, &mask);
-        EXPECT_FALSE(sigismember(&mask, SIGUSR1));
+        EXPECT_FALSE(userSignalIsBlocked());
 
         sqlcc_proto_ops& ops = driver.handle.ops;
         driver.run(ops.terminate);
@@ -129,6 +134,7 @@ TEST(Entry, LeavesSpareSlotsAndAHandlerAloneAndOtherwiseIgnoresTheUserSignal) {
 TEST(Entry, StopsAtAFailedAllocationAndTerminateAtAFailedRelease) {
     sqlcc_comhandle handle;
     memset(&handle, 0xEE, sizeof handle);
+    signal(SIGUSR1, SIG_DFL);
     vekMemory = {.failAllocation = 3, .failRelease = 2, .failure = sqlo::kSystemFailure};
     EXPECT_EQ(sqlcccpicinit(nullptr, &handle), 81);
     EXPECT_EQ(vekMemory.live.size(), 2u);
@@ -138,6 +144,32 @@ TEST(Entry, StopsAtAFailedAllocationAndTerminateAtAFailedRelease) {
     EXPECT_TRUE(!handle.conversationBlock && handle.sendBlock);
     EXPECT_EQ(handle.ops.terminate(&handle, nullptr), 0);
     EXPECT_EQ(vekMemory.live.size(), 0u);
+}
+
+TEST(Entry, ReportsAFailedSignalCallAndStillUnblocksTheSignal) {
+    for (int nth : {1, 2}) {
+        signal(SIGUSR1, onUserSignal);
+        failSignalCall(nth, nth == 1 ? sqlo::kNoMemory : sqlo::kSystemFailure);
+        sqlcc_comhandle handle{};
+        EXPECT_EQ(sqlcccpicinit(nullptr, &handle), nth == 1 ? 60 : 81);
+        EXPECT_FALSE(userSignalIsBlocked());
+        EXPECT_EQ(handle.ops.terminate(&handle, nullptr), 0);
+    }
+}
+
+TEST(Buffers, AreGrantedAsAskedAndAFailedReleaseIsReported) {
+    Driver driver;
+    uint8_t* buffer = nullptr;
+    driver.handle.newBuffer = &buffer;
+    driver.handle.requestedSize = 100;
+    ASSERT_EQ(driver.run(driver.handle.ops.getBuffer), "0");
+    EXPECT_EQ(driver.handle.grantedSize, 100u);
+    EXPECT_EQ(vekMemory.live.at(buffer), 100u);
+
+    driver.handle.bufferToFree = buffer;
+    vekMemory.failRelease = 1;
+    EXPECT_EQ(driver.run(driver.handle.ops.freeBuffer), "51");
+    EXPECT_EQ(driver.run(driver.handle.ops.freeBuffer), "0");
 }
 
 TEST(Entry, TheApplicationIdGivesLaterConditionsTheirLocation) {
@@ -367,138 +399,81 @@ TEST(Send, RefusesWhatItCannotDo) {
     }
 }
 
-TEST(Receive, GathersARecordOrABufferFromItsPieces) {
-    auto part = [](const char* hex, int data, int status = 0) {
-        return Piece{fromHex(hex), data, status};
-    };
-    const struct {
-        const char* what;
-        uint8_t type;
-        bool immediate;
-        std::deque<Piece> pieces;
+Piece part(const char* hex, int data, int status = 0) { return {fromHex(hex), data, status}; }
+
+/// One receive into ten bytes, on a fresh conversation.
+struct Receive {
+    const char* what;
+    std::deque<Piece> pieces;
+    struct {
         std::string outcome;
         const char* calls;
-        const char* received;
         const char* state;
-    } cases[] = {
-        {"a whole record", 0x8D, false, {kReply}, "0", "SF:0 RCV:10", "0004 'ok'", "send"},
-        {"only the turn", 0x8D, false, {kTurn}, "0", "SF:0 RCV:10", "", "send"},
-        {"nothing yet", 0x8D, true, {{.rc = 28}}, "16", "PTR SF:0 SRT:1 RCV:10", "", "receive"},
-        {"the rest is waited for",
-         0x8D,
-         true,
-         {part("000a 'a'", 3), part("'bcd'", 3), part("'efgh'", 2)},
-         "0",
-         "PTR SF:0 SRT:1 RCV:10 SRT:0 RCV:7 RCV:4",
-         "000a 'abcdefgh'",
-         "receive"},
-        {"half a length",
-         0x8D,
-         false,
-         {part("00", 3), part("03 'a'", 2, 1)},
-         "0",
-         "SF:0 RCV:10 RCV:9",
-         "0003 'a'",
-         "send"},
-        {"announced too long",
-         0x8D,
-         false,
-         {part("000b 'a'", 3)},
-         refused(74),
-         "SF:0 RCV:10",
-         "",
-         "receive"},
-        {"too long, seen late",
-         0x8D,
-         false,
-         {part("00", 3), part("0b", 3)},
-         refused(74),
-         "SF:0 RCV:10 RCV:9",
-         "",
-         "receive"},
-        {"top bit of the length",
-         0x8D,
-         false,
-         {part("8004 'a'", 3)},
-         refused(74),
-         "SF:0 RCV:10",
-         "",
-         "receive"},
-        {"longer than announced",
-         0x8D,
-         false,
-         {part("0005 'a'", 3), part("'bcdefgh'", 3)},
-         refused(74),
-         "SF:0 RCV:10 RCV:7",
-         "",
-         "receive"},
-        {"no rest",
-         0x8D,
-         false,
-         {part("0005 'a'", 3), {.rc = 28}},
-         failed(54, 28, "cmrcv"),
-         "SF:0 RCV:10 RCV:7",
-         "",
-         "receive"},
-        {"truncated",
-         0x8D,
-         false,
-         {part("0005 'a'", 3), {.rc = 23}},
-         failed(59, 23, "cmrcv", 4),
-         "SF:0 RCV:10 RCV:7",
-         "",
-         "receive"},
-        {"partner's error",
-         0x8E,
-         false,
-         {{.rc = 21}},
-         failed(59, 21, "cmrcv", 4),
-         "RCV:10",
-         "",
-         "send"},
-        {"unknown status",
-         0x8E,
-         false,
-         {part("'a'", 1, 5)},
-         failed(57, 0, "cmrcv"),
-         "RCV:10",
-         "",
-         "send"},
-        {"until the turn",
-         0x8E,
-         false,
-         {part("'ab'", 1), part("'c'", 1), kTurn},
-         "0",
-         "RCV:10 RCV:8 RCV:7",
-         "'abc'",
-         "send"},
-        {"until full",
-         0x8E,
-         true,
-         {part("'abcd'", 1), part("'efghij'", 1)},
-         "0",
-         "PTR SRT:1 RCV:10 SRT:0 RCV:6",
-         "'abcdefghij'",
-         "receive"},
-        {"status with the data",
-         0x8E,
-         true,
-         {part("'ab'", 1, 1)},
-         "0",
-         "PTR SRT:1 RCV:10",
-         "'ab'",
-         "send"},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.what);
+        const char* received = "";
+    } expected;
+};
+
+void check(uint8_t type, bool immediate, const std::vector<Receive>& cases) {
+    for (const auto& [what, pieces, expected] : cases) {
+        SCOPED_TRACE(what);
         Driver driver;
         driver.start();
-        script.pieces = test.pieces;
-        EXPECT_EQ(driver.receive(10, test.type, test.immediate), test.outcome);
-        EXPECT_EQ(script.calls(), test.calls);
-        EXPECT_EQ(driver.received, fromHex(test.received));
-        EXPECT_EQ(driver.state(), test.state);
+        script.pieces = pieces;
+        EXPECT_EQ(driver.receive(10, type, immediate), expected.outcome);
+        EXPECT_EQ(script.calls(), expected.calls);
+        EXPECT_EQ(driver.state(), expected.state);
+        EXPECT_EQ(driver.received, fromHex(expected.received));
     }
+}
+
+TEST(Receive, GathersARecordFromItsPieces) {
+    const std::vector<Receive> waiting = {
+        {"a whole record", {kReply}, {"0", "SF:0 RCV:10", "send", "0004 'ok'"}},
+        {"only the turn", {kTurn}, {"0", "SF:0 RCV:10", "send"}},
+        {"half a length",
+         {part("00", 3), part("03 'a'", 2, 1)},
+         {"0", "SF:0 RCV:10 RCV:9", "send", "0003 'a'"}},
+        {"announced too long", {part("000b 'a'", 3)}, {refused(74), "SF:0 RCV:10", "receive"}},
+        {"too long, seen late",
+         {part("00", 3), part("0b", 3)},
+         {refused(74), "SF:0 RCV:10 RCV:9", "receive"}},
+        {"top bit of the length", {part("8004 'a'", 3)}, {refused(74), "SF:0 RCV:10", "receive"}},
+        {"longer than announced",
+         {part("0005 'a'", 3), part("'bcdefgh'", 3)},
+         {refused(74), "SF:0 RCV:10 RCV:7", "receive"}},
+        {"no rest",
+         {part("0005 'a'", 3), {.rc = 28}},
+         {failed(54, 28, "cmrcv"), "SF:0 RCV:10 RCV:7", "receive"}},
+        {"truncated",
+         {part("0005 'a'", 3), {.rc = 23}},
+         {failed(59, 23, "cmrcv", 4), "SF:0 RCV:10 RCV:7", "receive"}},
+    };
+    const std::vector<Receive> immediate = {
+        {"nothing yet", {{.rc = 28}}, {"16", "PTR SF:0 SRT:1 RCV:10", "receive"}},
+        {"the rest is waited for",
+         {part("000a 'a'", 3), part("'bcd'", 3), part("'efgh'", 2)},
+         {"0", "PTR SF:0 SRT:1 RCV:10 SRT:0 RCV:7 RCV:4", "receive", "000a 'abcdefgh'"}},
+    };
+    check(0x8D, false, waiting);
+    check(0x8D, true, immediate);
+}
+
+TEST(Receive, FillsABufferUntilAStatusComes) {
+    const std::vector<Receive> waiting = {
+        {"partner's error", {{.rc = 21}}, {failed(59, 21, "cmrcv", 4), "RCV:10", "send"}},
+        {"unknown status", {part("'a'", 1, 5)}, {failed(57, 0, "cmrcv"), "RCV:10", "send"}},
+        {"until the turn",
+         {part("'ab'", 1), part("'c'", 1), kTurn},
+         {"0", "RCV:10 RCV:8 RCV:7", "send", "'abc'"}},
+    };
+    const std::vector<Receive> immediate = {
+        {"until full",
+         {part("'abcd'", 1), part("'efghij'", 1)},
+         {"0", "PTR SRT:1 RCV:10 SRT:0 RCV:6", "receive", "'abcdefghij'"}},
+        {"status with the data", {part("'ab'", 1, 1)}, {"0", "PTR SRT:1 RCV:10", "send", "'ab'"}},
+    };
+    check(0x8E, false, waiting);
+    check(0x8E, true, immediate);
 }
 
 TEST(Interrupt, ReachesTheProgramOfEachKindOfServerAndLeavesTheMainConversationAlone) {

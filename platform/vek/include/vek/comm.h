@@ -155,7 +155,7 @@ struct sqlcc_comhandle {
 
     char driverName[256];  ///< the driver's library, terminated
     uint8_t unused1c8[524];
-    be32 replyPending;  ///< 1 while the last receive gave commRc::kNothingYet
+    be32 replyPending;  ///< the remote request driver's: 1 while a reply has yet to come
 };
 static_assert(!kReferenceAbi || (offsetof(sqlcc_comhandle, conversationBlock) == 0x50 &&
                                  offsetof(sqlcc_comhandle, sendLength) == 0x60 &&

@@ -76,7 +76,6 @@ int16_t sqlccrecv(sqlcc_comhandle* handle, uint8_t** buffer, uint32_t length, ui
     handle->receiveImmediate = immediate;
     int16_t rc = handle->ops.receive(handle, cond);
     *received = handle->bytesReceived;
-    handle->replyPending = rc == commRc::kNothingYet;
     return rc;
 }
 

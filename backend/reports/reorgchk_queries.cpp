@@ -2,6 +2,7 @@
 
 #include "backend/reports/reorgchk.h"
 
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 constexpr std::string_view clp_sqlrchk_runstats[] = {
     // The user's tables.
     "SELECT USER, T.NAME, MAX(C.NQUANTILES), MAX(C.NMOSTFREQ), MAX(I.CLUSTERFACTOR) "
@@ -96,5 +97,6 @@ constexpr std::string_view clp_sqlrchk_idxstats[] = {
     "SELECT AVGCOLLEN, NULLS FROM VODADO.SYSCOLUMNS,JTAB "
     "WHERE ((TBCREATOR = JTAB.JSCHEMA) AND (TBNAME = JTAB.JNAME)) AND (NAME = '%-s')",
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 static_assert(clp_sqlrchk_runstats[3].size() <= kMaxQueryPattern, "the longest of them");

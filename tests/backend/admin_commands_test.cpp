@@ -209,6 +209,7 @@ TEST_F(AdminCommands, PointerSlotsAreSetAndForeignAddressesNeverPassed) {
     watchSlots("sqlubkup", {0x68}, seen);
     runCommand(1, kBackup.parm(), fiveBlocks(), 1);
     EXPECT_EQ(seen, "0") << "a list that the command does not have stays absent";
+    library.scripts.clear();
     EXPECT_EQ(runCommand(15, Image().put16(0, 'L').put16(2, 1).put32(8, 77)).parm().get32(8), 77U);
 }
 
@@ -510,6 +511,7 @@ TEST_F(AdminCommands, IndoubtActionsUpdateTheStatusOfTheirEntry) {
         EXPECT_EQ(runCommand(c.code, parm).parm().get8(status), c.after) << c.call;
         EXPECT_EQ(statements.takeLog(), c.call + "reply\n");
     }
+    EXPECT_EQ(library.traced, "65.2=00000003 65.2=00000004 ");
 }
 
 TEST_F(AdminCommands, UpdatesListTheParametersThatArePresent) {

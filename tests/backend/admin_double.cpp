@@ -15,6 +15,7 @@
 #include "vek/admin_tablespaces.h"
 #include "vek/memory.h"
 #include "vek/monitor.h"
+#include "vek/trace.h"
 
 namespace {
 
@@ -111,6 +112,14 @@ std::string labelsOf(const Exchange& exchange, const std::string& part) {
                   (first == "Parameter" || first == "Field" ? second : first);
     }
     return labels;
+}
+
+uint32_t _sqltevents() { return 0x10; }
+
+void sqltData(uint32_t probeId, size_t size, const void* data) {
+    EXPECT_EQ(probeId >> 16, 0x0429U);
+    library.traced += std::to_string(probeId >> 8 & 0xFF) + "." + std::to_string(probeId & 0xFF);
+    library.traced += "=" + toHex({static_cast<const char*>(data), size}) + " ";
 }
 
 int sqlochdir(const char*, const char* path) {

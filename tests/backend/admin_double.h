@@ -31,6 +31,10 @@ struct LibraryDouble {
     /// Runs within each call of a name, after its SQLCODE has been set.
     std::map<std::string, std::function<void(const LibraryCall&)>> scripts;
     int result = 0;
+
+    /// The return-code records of the trace, each as "function.probe=bytes ".
+    std::string traced;
+    std::string takeTraced() { return std::exchange(traced, ""); }
 };
 inline LibraryDouble library;
 

@@ -217,6 +217,7 @@ TEST_F(Monitor, AnInterruptOrAnUnknownRecordEndsTheOutput) {
     std::string lastLine = "<1>Field 112                  = 112\n";
     records = Record('1', 120).bytes + Record('Z', 120).bytes;
     EXPECT_TRUE(runCommand(25).transcript().ends_with(lastLine));
+    EXPECT_EQ(library.traced, "66.30=5a ");
 
     records = everyRecord();
     queues.beforeWrite = [] { return clpbGlob.interrupted = !queues.output.empty(), 0; };
@@ -248,10 +249,15 @@ TEST_F(Monitor, NothingToPrint) {
     allocations.failAfter = 0;
     size = 0;
     EXPECT_EQ(runCommand(25).transcript(), "<reply 0>\n");
+
     size = 1;
-    Exchange starved = runCommand(25);
-    EXPECT_EQ(starved.result, 1);
-    EXPECT_TRUE(starved.sent.empty() && clpbGlob.stop_bp);
+    for (int code : {25, 28, 30}) {
+        allocations.failAfter = 0;
+        Exchange starved = runCommand(code);
+        EXPECT_EQ(starved.result, 1);
+        EXPECT_TRUE(starved.sent.empty() && clpbGlob.stop_bp);
+    }
+    EXPECT_EQ(library.traced, "66.10=ffffd603 81.1=ffffd603 95.1=ffffd603 ");
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ TEST_F(ConfigDisplays, TheManagerInFull) {
               "94 95 93 26 61 15 78 18 42 27 28 77 30 31 32 33 34 35 29 64 65 40 75 74 73 72 41 47 "
               "48 71 20 81 12 13 80 60 45 43 79 7 100 6 44 49 101 19 68 76 1 21 90 92 91 17 24 39 "
               "63 62 67 66 25 69 ");
+    EXPECT_EQ(library.traced, "48.4=8014 ");
     library.outcomes["sqlfxsys"] = {1};
     EXPECT_EQ(runCommand(22).transcript(), "<reply 1>\n");
 }
@@ -172,10 +173,12 @@ TEST_F(ConfigDisplays, ValuesThatReadAsWords) {
         EXPECT_EQ(valueOf("Parameter " + std::to_string(c.token), runCommand(c.code).text()),
                   c.shown);
     }
+    EXPECT_TRUE(library.takeTraced().starts_with("47.4=801e "));
     library.outcomes["sqlfxsys"] = {-1};
     EXPECT_EQ(valueOf("Parameter 30", runCommand(21).text()), "SYSTEM");
     manager.values[100] = smallintValue(7);
     EXPECT_EQ(valueOf("Node type", runCommand(22).text()), "unknown");
+    EXPECT_EQ(library.traced, "47.2=ffffffff 48.2=0007 ");
 }
 
 TEST_F(Reports, QueryClient) {

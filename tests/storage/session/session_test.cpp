@@ -172,7 +172,8 @@ TEST_F(SignOn, KeepsWhatTheServerSaysInEitherCodeSet) {
         EXPECT_EQ(session.maxTxnObjects, 256);
         EXPECT_EQ(session.authDate.second, 58);
         EXPECT_EQ(cuPing(session), 0);
-        EXPECT_EQ(heard(), wire(kIdentify + signOnVerb("04", texts) + "0004 18 a5" + kSignOff));
+        EXPECT_EQ(heard(),
+                  wire(kIdentify + signOnVerb("04", texts) + "0004 18 a5") + wire(kSignOff));
     }
     EXPECT_EQ(log(), "");
 }

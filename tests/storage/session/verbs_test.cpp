@@ -75,7 +75,7 @@ TEST_F(Verbs, FileSpaceVerbsAreWholeTransactions) {
     for (const auto& [send, bytes] : cases) {
         signOn(kCommit, kEbcdicServer);
         EXPECT_EQ(send(), 0);
-        EXPECT_EQ(requests(), wire(kBeginTxn + bytes + kCommit));
+        EXPECT_EQ(requests(), wire(kBeginTxn + bytes) + wire(kCommit));
 
         signOn(abortWith("0b") + abortWith("00") + verb("18"));
         for (int code : {11, 2302, 136, -50}) EXPECT_EQ(send(), code);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/scope_guard.h"
 #include "common/text.h"
 #include "messages/agent.h"
 #include "services/files/attributes.h"
@@ -33,7 +34,8 @@ constexpr timespec kLookInterval = {.tv_nsec = 200'000'000};
 int segmentId = kNoId;
 int semaphoreId = kNoId;
 
-// Shared with the signal handler.
+// Shared with the signal handler, which may run on any of the application's threads.
+std::atomic<int> collecting;
 std::atomic<pid_t> tcaPID;
 std::atomic<int> exitStatus;
 
@@ -51,6 +53,8 @@ bool setSemaphore(AgentSemaphore semaphore, int value) {
 // Notes the agent's end, if it has come, and releases a wait for the agent. A child that the
 // application has collected has ended too.
 void collectAgent(int waitFlags) {
+    if (collecting.exchange(true)) return;
+    ScopeGuard done([] { collecting = false; });
     pid_t agent = tcaPID;
     if (agent == 0) return;
     int status = 0;

@@ -2,12 +2,15 @@
 #include "services/error_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
+#include "common/scope_guard.h"
 #include "services/local_format.h"
 #include "services/log_file.h"
 #include "services/options.h"
@@ -45,14 +48,18 @@ bool isPruningDue() {
 }  // namespace
 
 FILE* openLogFile(const char* path, int flags) {
-    if (getuid() != geteuid()) flags |= O_NOFOLLOW;
-    int descriptor = open(path, flags | O_CLOEXEC, 0666);
+    bool privileged = getuid() != geteuid();
+    int descriptor = open(path, flags | O_CLOEXEC | (privileged ? O_NOFOLLOW : 0), DEFFILEMODE);
     if (descriptor < 0) return nullptr;
+    ScopeGuard closeDescriptor([&] { close(descriptor); });
+
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || (privileged && status.st_nlink > 1)) return nullptr;
     bool writing = (flags & O_ACCMODE) != O_RDONLY;
-    if (writing) [[maybe_unused]]
-        int refused = fchown(descriptor, getuid(), getgid());
+    if (writing && S_ISREG(status.st_mode)) std::ignore = fchown(descriptor, getuid(), getgid());
+
     FILE* file = fdopen(descriptor, writing ? "w" : "r");
-    if (file == nullptr) close(descriptor);
+    if (file) closeDescriptor.dismiss();
     return file;
 }
 

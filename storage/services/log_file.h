@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
-/// Opens a file with the flags of open(2); null when that fails. One opened for writing is given to
-/// the real user. A symbolic link is not followed when the real and the effective user differ.
+/// Opens a file with the flags of open(2); null when that fails. A regular file opened for writing
+/// is given to the real user. While the real and the effective user differ, a link to another file,
+/// symbolic or hard, is refused.
 FILE* openLogFile(const char* path, int flags);
 
 /// Drops the lines that are as old as ERRORLOGRETENTION says, or moves them to the save file.

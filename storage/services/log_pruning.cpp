@@ -1,6 +1,7 @@
 // Prunes the error log. The lines that stay are written to a new file, which replaces the log only
 // when it and the save file are safely on disk.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ Tally sortLines(FILE* log, FILE* kept, FILE* saved) {
 
 bool isOnDisk(FILE* file) { return fflush(file) == 0 && !ferror(file) && fsync(fileno(file)) == 0; }
 
+// False for a log that is no regular file, or that another process is pruning or has just replaced.
+// Two at once would share the temporary file, and one could put the other's half in place.
+bool claimLog(FILE* log, struct stat& status) {
+    if (flock(fileno(log), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    return fstat(fileno(log), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink > 0;
+}
+
 void closeSaveFile(const Companion& save) {
     struct stat status {};
     fclose(save.file);
@@ -122,7 +130,7 @@ bool ErrorLogPrune(const char* path) {
     }
     ScopeGuard closeLog([&] { fclose(log); });
     struct stat status {};
-    if (fstat(fileno(log), &status) != 0 || !S_ISREG(status.st_mode)) return true;
+    if (!claimLog(log, status)) return true;
 
     Companion save(path, "vrnerlog.pru");
     if (options.errorLogRetention.mode == RetentionMode::save) {

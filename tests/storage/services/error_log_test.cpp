@@ -1,4 +1,6 @@
 // The error log and its pruning.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -98,6 +100,7 @@ TEST_F(ErrorLog, NoLineIsLostWhenPruningCannotBeDone) {
         [] { options.errorLogRetention = {}; },  // no options have been read yet
         [] { mkdir("vrnprune.log", 0700); },
         [] { mkdir("vrnerlog.pru", 0700); },
+        [] { flock(open("error.log", O_RDONLY), LOCK_EX); },  // as another pruner does
         [] {
             writeFile("vrnerlog.pru", std::string(1000, 'x'));
             rlimit limit{1000, 1000};
@@ -130,12 +133,14 @@ TEST_F(ErrorLog, APrivilegedProcessGivesTheLogToItsUserAndFollowsNoLink) {
     EXPECT_EQ(logAsAgent(), 0);
     EXPECT_EQ(ownerOf(logPath), kUser);
 
-    unlink(logPath.c_str());
     std::string victim = directory.write("victim", "untouched");
-    ASSERT_EQ(symlink("victim", logPath.c_str()), 0);
-    EXPECT_EQ(logAsAgent(), 1);
-    EXPECT_EQ(readFile(victim), "untouched");
-    EXPECT_EQ(ownerOf(victim), 0U);
+    for (auto makeLink : {symlink, link}) {
+        unlink(logPath.c_str());
+        ASSERT_EQ(makeLink("victim", logPath.c_str()), 0);
+        EXPECT_EQ(logAsAgent(), 1);
+        EXPECT_EQ(readFile(victim), "untouched");
+        EXPECT_EQ(ownerOf(victim), 0U);
+    }
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ void nlapimsg(unsigned number, std::span<char> buffer) {
         output.append(kUnknownIdentifier).append(' ').append(kUnknownText);
         return;
     }
-    // A text without an identifier may bring one of its own, after at most one character.
-    bool identified = slice(wording.text(), 0, 4).find("QMT") != std::string_view::npos;
-    if (!identified) output.append(kUnknownIdentifier);
+    // A text without an identifier may bring one of its own, after at most two characters.
+    if (wording.text().find("QMT") > 2) output.append(kUnknownIdentifier);
     appendCleaned(output, wording.text());
 }

@@ -177,7 +177,7 @@ bool nlOrderInsert(TextWriter& output, std::string_view text, Inserts inserts) {
 
 bool appendWording(TextWriter& output, std::string_view text) {
     if (!isOrdered(text)) {
-        output.append(fieldText(slice(text, 1)));
+        output.append(fieldText(text));
         return true;
     }
     OrderedText ordered;

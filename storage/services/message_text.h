@@ -9,5 +9,6 @@
 /// is malformed or does not fit the inserts.
 bool nlOrderInsert(TextWriter& output, std::string_view text, Inserts inserts);
 
-/// Appends the wording of `text`: a printf form as it stands, the pieces of an ordered form joined.
+/// Appends the wording of `text`: a printf form as it stands, its form byte included, or the
+/// pieces of an ordered form joined.
 bool appendWording(TextWriter& output, std::string_view text);

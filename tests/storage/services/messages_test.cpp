@@ -167,6 +167,8 @@ TEST_F(Messages, TheTextOfAReturnCodeLosesItsPlaceholders) {
         {segment(0x6000, fromHex("00 01 00 0002 '%s' 00 'File ' 27 00 27 ' is busy.' 00")),
          "QMT0004E File is busy."},
         {segment(0x6000, fromHex("00 ff")), "QMT0000X ?????"},
+        {segment(0x0000, "\1\nQMT9999E Its own"), "QMT9999E Its own"},
+        {segment(0x0000, "QMT9999E From the first byte"), "QMT9999E From the first byte"},
     };
     std::map<unsigned, std::string> messages;
     for (const auto& [segments, expected] : kCases) messages[messages.size() + 1] = segments;

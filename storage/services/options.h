@@ -12,7 +12,18 @@ struct IncExclEntry;
 struct MgmtClass;
 
 /// Only TCP/IP is built in; the session layer refuses the others.
-enum class CommMethod : uint32_t { tcpIp = 1, snaLu62 = 6, ipxSpx, netBios, namedPipe };
+enum class CommMethod : uint32_t {
+    tcpIp = 1,
+    other2,
+    other3,
+    other4,
+    other5,
+    snaLu62,
+    ipxSpx,
+    netBios,
+    namedPipe,
+    other10
+};
 enum class PasswordAccess : uint32_t { prompt = 1, generate };
 enum class Verbosity : uint32_t { verbose = 1, quiet };
 enum class ReplaceMode : uint32_t { prompt = 1, yes, no, all };
@@ -20,6 +31,9 @@ enum class SchedMode : uint32_t { polling = 1, prompted };
 
 /// What becomes of the lines that leave a log.
 enum class RetentionMode : uint32_t { discard = 'D', save = 'S' };
+
+/// Sizes are given in kilobytes and stored in bytes.
+inline constexpr uint32_t kBytesPerKilobyte = 1024;
 
 /// The number of retention days that means "never prune".
 inline constexpr uint16_t kKeepAllDays = 10000;

@@ -1,9 +1,6 @@
 // Builds trace lines and the error-log lines that are traced too.
 #include "services/trace.h"
 
-#include <cerrno>
-
-#include "common/scope_guard.h"
 #include "common/text.h"
 #include "services/error_log.h"
 #include "services/message_output.h"
@@ -17,11 +14,9 @@ namespace {
 
 // The text of one call. It also brings errno back at the end of that call.
 struct Line {
-    int savedErrno = errno;
+    KeptErrno kept;
     char buffer[kMessageBufferSize];
     TextWriter writer{buffer};
-
-    ~Line() { errno = savedErrno; }
 
     // A line that had to be cut still ends, so that the next one starts at the margin.
     std::string_view text() {
@@ -100,7 +95,7 @@ void trPrint(const char* format, ...) {
 
 int trNlsVPrintf(const TraceSite& site, unsigned number, Inserts inserts) {
     if (!isTraced(site.classes)) return 0;
-    ScopeGuard keepErrno([saved = errno] { errno = saved; });
+    KeptErrno kept;
     char text[kMessageBufferSize];
     int length = nlvsprintf(text, number, inserts);
     writeTraceLine(site, text, TimeLine::fromRepository);
@@ -108,7 +103,7 @@ int trNlsVPrintf(const TraceSite& site, unsigned number, Inserts inserts) {
 }
 
 int trNlsLogVPrintf(const TraceSite& site, unsigned number, Inserts inserts) {
-    ScopeGuard keepErrno([saved = errno] { errno = saved; });
+    KeptErrno kept;
     char text[kMessageBufferSize];
     int length = formatUnlogged(text, number, inserts);
     if (number < kFirstTraceMessage) {

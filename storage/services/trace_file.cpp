@@ -8,10 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
-#include "common/scope_guard.h"
 #include "common/text.h"
 #include "messages/services.h"
 #include "services/local_format.h"
@@ -41,7 +39,6 @@ constexpr unsigned long kRingStart = sizeof(RingHeader);
 constexpr unsigned long kRingRestart = kRingStart + 1;
 constexpr unsigned long kRingSlack = 17;  // kept free behind an entry, for the marker
 constexpr unsigned long kSmallestRing = 10240;
-constexpr size_t kMaxOptionLine = 1023;
 
 unsigned long ringSize() { return options.traceMax; }
 
@@ -122,7 +119,7 @@ void announceTraceFile() {
     dateLocal(now);
     DateText started = localText(now);
     trNlsPrintf(tr::kAlways, msg::kTraceFileName, trName);
-    trNlsPrintf(tr::kAlways, msg::kTraceFileLimit, options.traceMax / 1024);
+    trNlsPrintf(tr::kAlways, msg::kTraceFileLimit, options.traceMax / kBytesPerKilobyte);
     trNlsPrintf(tr::kAlways, msg::kTraceStarted, started.date, started.time);
     trNlsPrintf(tr::kAlways, msg::kTraceVersion, "2", "1", "0.1");
 }
@@ -160,7 +157,7 @@ void OutTSTrMessage(std::string_view text) {
 
 void trPrintStr(Bytes bytes, DumpMode mode) {
     if (!isTraceFileOpen()) return;
-    ScopeGuard keepErrno([saved = errno] { errno = saved; });
+    KeptErrno kept;
     // A ring keeps one more byte behind a grouped dump, and takes only what fits into it whole.
     auto room = [&] { return dumpSize(bytes.size(), mode) + (mode == DumpMode::groupedHex); };
     while (ringSize() != 0 && !bytes.empty() && kRingRestart + room() + kRingSlack > ringSize()) {
@@ -176,8 +173,8 @@ void trPrintStr(Bytes bytes, DumpMode mode) {
 }
 
 int trBegin(const char* line) {
-    char name[kMaxOptionLine + 1];
-    bool lineFits = strlen(line) <= kMaxOptionLine;
+    char name[kOptionLineSize];
+    bool lineFits = strlen(line) < kOptionLineSize;
     GetToken(line, name);
     if (!lineFits || strlen(name) >= sizeof trName) {
         nlprintf(msg::kTraceFileNameTooLong);

@@ -1,7 +1,15 @@
 // The trace file as the other parts of the trace see it.
 #pragma once
 
+#include <cerrno>
 #include <string_view>
+
+/// Brings errno back at the end of its scope: tracing never changes it for the caller.
+struct KeptErrno {
+    int saved = errno;
+
+    ~KeptErrno() { errno = saved; }
+};
 
 /// The name given to TRACEFILE.
 extern char trName[81];

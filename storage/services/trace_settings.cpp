@@ -2,10 +2,8 @@
 #include "services/trace_settings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
-#include "common/scope_guard.h"
 #include "common/text.h"
 #include "messages/services.h"
 #include "services/message_output.h"
@@ -51,14 +49,19 @@ constexpr tr::Classes kCommunication =
 constexpr tr::Class kInstrumentation[] = {tr::kInstr, tr::kInstrClient, tr::kInstrVerbose,
                                           tr::kInstrClientDetail};
 
-constexpr size_t kTokenSize = 1024;
-
 bool firstEnable = true;
 
 // The code of a name; -1 when the table lacks it.
 int FindSimple(std::span<const std::string_view> table, std::string_view name) {
     auto found = std::find(table.begin(), table.end(), name);
     return found == table.end() ? -1 : static_cast<int>(found - table.begin());
+}
+
+const Aggregate* FindAggregate(std::string_view name) {
+    for (const Aggregate& aggregate : AggrTable) {
+        if (aggregate.name == name) return &aggregate;
+    }
+    return nullptr;
 }
 
 // Takes the next word of a list in upper case; false at the end.
@@ -87,9 +90,8 @@ bool ResolveName(std::string_view name, bool enable) {
         setAllClasses(enable);
         return true;
     }
-    for (const Aggregate& aggregate : AggrTable) {
-        if (aggregate.name == name) return resolveList(aggregate.members, enable);
-    }
+    if (const Aggregate* aggregate = FindAggregate(name))
+        return resolveList(aggregate->members, enable);
     int code = FindSimple(ClassTable, name);
     if (code < 0) {
         nlprintf(msg::kTraceClassUnknown, name);
@@ -100,7 +102,7 @@ bool ResolveName(std::string_view name, bool enable) {
 }
 
 bool resolveList(const char* list, bool enable) {
-    for (char name[kTokenSize]; takeWord(list, name);) {
+    for (char name[kOptionLineSize]; takeWord(list, name);) {
         if (!ResolveName(name, enable)) return false;
     }
     return true;
@@ -131,7 +133,7 @@ void trReset() {
 int trProcTestFlags(const char* list) {
     std::fill(std::begin(trTestVec), std::end(trTestVec), TestSetting{});
     ++trUpdateSeqNum;
-    for (char name[kTokenSize]; takeWord(list, name);) {
+    for (char name[kOptionLineSize]; takeWord(list, name);) {
         TestSetting setting{.on = true};
         if (char* colon = strchr(name, ':')) {
             *colon = '\0';
@@ -151,7 +153,7 @@ int trProcTestFlags(const char* list) {
 
 void trQuery() {
     if (!isTraceFileOpen()) return;
-    ScopeGuard keepErrno([saved = errno] { errno = saved; });
+    KeptErrno kept;
     OutTSTrMessage(nlmessage(msg::kTraceClassesHeading));
     bool listedOne = false;
     for (size_t code = 0; code < tr::kClassCount; ++code) {

@@ -6,6 +6,9 @@
 
 #include "common/bytes.h"
 
+/// The size of a buffer for a line of an options file, and so for any of its tokens.
+inline constexpr size_t kOptionLineSize = 1024;
+
 /// What separates tokens.
 inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 

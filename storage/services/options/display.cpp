@@ -20,15 +20,11 @@ const char* nameOf(BigEndian<Setting> setting, std::initializer_list<const char*
     return index < names.size() ? names.begin()[index] : other;
 }
 
-const char* methodName(CommMethod method) {
-    switch (method) {
-        case CommMethod::tcpIp: return "TCP/IP";
-        case CommMethod::snaLu62: return "SNA LU6.2";
-        case CommMethod::ipxSpx: return "IPX/SPX";
-        case CommMethod::netBios: return "NETBIOS";
-        case CommMethod::namedPipe: return "Named Pipe";
-    }
-    return "INVALID";
+const char* methodName(BigEndian<CommMethod> method) {
+    return nameOf(method,
+                  {"TCP/IP", "OTHER2", "OTHER3", "OTHER4", "OTHER5", "SNA LU6.2", "IPX/SPX",
+                   "NETBIOS", "Named Pipe", "OTHER10"},
+                  "INVALID");
 }
 
 int modeLetter(const LogRetention& retention) { return static_cast<int>(retention.mode.get()); }

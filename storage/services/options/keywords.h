@@ -7,9 +7,7 @@
 
 #include "services/options/option_lists.h"
 #include "services/return_codes.h"
-
-/// The size of a buffer for a line of an options file, and so for any of its tokens.
-inline constexpr size_t kOptionLineSize = 1024;
+#include "services/words.h"
 
 enum class OptionSource { systemFile = 2, userFile, inclExclFile };
 

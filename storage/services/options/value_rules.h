@@ -77,8 +77,6 @@ inline constexpr unsigned kQuoted = 16;
 inline constexpr unsigned kMayBeEmpty = 32;
 inline constexpr unsigned kPadded = 64;
 
-inline constexpr uint32_t kBytesPerKilobyte = 1024;
-
 /// Takes the next token; kQuoted and kUpper count. Returns 0 or rc::kOptionBadQuote.
 int nextToken(OptionValue& value, unsigned flags = 0);
 

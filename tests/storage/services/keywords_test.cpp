@@ -74,6 +74,8 @@ TEST_F(Keywords, EachSetsItsOwnBytesAndOnlyFromItsOwnFiles) {
         {"COMMmethod", "S", "ipx", 0, "00000007"},
         {"COMMmethod", "S", "netb", 0, "00000008"},
         {"COMMmethod", "S", "NamedPipes", 0, "00000009"},
+        {"COMMmethod", "S", "other5", 0, "00000005"},
+        {"COMMmethod", "S", "other10", 0, "0000000a"},
         {"COMMmethod", "S", "tcp", 0, "00000001"},
         {"TCPPort", "S", "32767th and more", 4788, "00007fff"},
         {"TCPBuffsize", "S", "31", 4864, "00007c00"},
@@ -161,6 +163,8 @@ TEST_F(Keywords, EachSetsItsOwnBytesAndOnlyFromItsOwnFiles) {
         {"NETBIOSBuffersize", ""},
         {"NETBIOSTimeout", ""},
         {"LANAdapter", ""},
+        {"LINKNAME2", ""},
+        {"TERMINAL8", ""},
     };
     poSetDefaults();
     const std::string defaults = optionsImage();

@@ -36,14 +36,15 @@ int idle() {
 
 class FrontEnd {
 public:
-    /// Announces itself. Waits of 0 make the back end notice at once when a process has gone.
+    /// Announces itself, with auto-commit and prompting on. Waits of 0 make the back end notice at
+    /// once when a process has gone.
     FrontEnd(pid_t parent, const char* name, pid_t pid = getpid(), int wait = kPatience) {
         EXPECT_EQ(sqloique(&own_, name, 1), 0);
         sqlo_que_desc requests{};
         open(requests, "CLPRQ" + std::to_string(parent));
         open(commands_, "CLPIQ" + std::to_string(parent));
         start_ = Image(4160).put32(0, 4156).put(4, asText(bytesOf(own_))).put32(24, pid);
-        start_.put32(32 + 8, wait).put32(32 + 12, wait).put8(32 + 16, 1).put(4000, "its own");
+        start_.put32(32 + 8, wait).put32(32 + 12, wait).put16(32 + 16, 0x0101).put(4000, "its own");
         EXPECT_EQ(sqlowque(&requests, headerOf(start_.bytes), 0), 0);
         sqlocque(&requests);
     }
@@ -180,18 +181,29 @@ TEST_F(BackEndProcess, AnswersASelectWithReplyLinesAndReply) {
     EXPECT_TRUE(traced("data backend function 179 probe 2 x'00000039'"));
 }
 
-TEST_F(BackEndProcess, ReadsExtraBlocksAndReleasesThemWithTheReply) {
+TEST_F(BackEndProcess, KeepsExtraBlocksUntilTheFrontEndIsDone) {
     start();
     FrontEnd frontEnd(parent_.pid(), "front");
     frontEnd.expectEcho(backEnd_->pid());
-    Image command = commandImage(kExecute, Image("anything"));
-    std::string blocks[] = {announceBlock(command, 0, std::string(100000, 'b')),
-                            announceBlock(command, 4, "")};
-    frontEnd.write(command.bytes);
+    Image backup = commandImage(1, Image().put32(0x68, 1).put16(0x282, 1).put(0x287, "/"));
+    std::string blocks[] = {announceBlock(backup, 0, std::string("list").append(100000, '\0')),
+                            announceBlock(backup, 4, "")};
+    frontEnd.write(backup.put32(at::kPwprompt, 1).bytes);
     for (const std::string& block : blocks) frontEnd.write(block);
-    Image reply = frontEnd.receive().image;
-    EXPECT_EQ(reply.get32(at::kSqlcode) | reply.get32(at::kBlockFlag), 0U);
-    EXPECT_EQ(reply.get32(at::blockReference(0)) | reply.get32(at::blockReference(4)), 0U);
+
+    Image warning = frontEnd.receive().image;
+    EXPECT_EQ(warning.get32(at::kSqlcode), 1U);
+    EXPECT_EQ(warning.get32(at::kBlockFlag), 0U);
+    frontEnd.write(warning.put16(at::kParm + 0x30, 2).bytes);
+
+    Image done = frontEnd.receive().image;
+    EXPECT_EQ(done.get32(at::kSqlcode), 0U);
+    EXPECT_NE(done.get32(at::blockReference(4)), 0U);
+    EXPECT_EQ(readFile(files_.path("log")), "BACKUP list\nBACKUP list\n");
+    frontEnd.write(done.put32(at::kRequestCode, 18).bytes);
+
+    Image freed = frontEnd.receive().image;
+    EXPECT_EQ(freed.get32(at::blockReference(0)) | freed.get32(at::blockReference(4)), 0U);
     terminate(frontEnd);
 }
 

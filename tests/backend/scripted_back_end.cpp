@@ -14,7 +14,9 @@
 #include "statement_double.h"
 #include "support/files.h"
 #include "vek/admin_client.h"
+#include "vek/admin_recovery.h"
 #include "vek/admin_statistics.h"
+#include "vek/memory.h"
 #include "vek/sqlcodes.h"
 
 namespace {
@@ -64,5 +66,14 @@ int sqlustat_api(const char* table, uint16_t, const be32*, uint8_t option, uint8
                  sqlca* ca) {
     note(std::string("RUNSTATS ") + table + " " + char(option) + char(share));
     *ca = makeSqlca();
+    return 0;
+}
+
+/// Notes the text in its list, and stops with a warning until it is told to continue.
+int sqlubkup(const char*, uint32_t, uint16_t, uint16_t, uint16_t action, void*, void*, uint16_t,
+             ShortList* list, MediaList*, const char*, const char*, void*, uint32_t, void*, void*,
+             sqlca* ca) {
+    note(std::string("BACKUP ") + static_cast<const char*>(sqloResolveReference(list->entries)));
+    *ca = makeSqlca(action == 2 ? 0 : 1);
     return 0;
 }

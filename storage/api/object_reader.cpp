@@ -72,7 +72,7 @@ int endOfObject(VerbReader& verb, GetWork& work) {
     trPrintf(tr::kApi, "Server aborted sub-transaction. Reason code: %d\n", reason);
     work.object.awaitingMount =
         reason == VRN_RC_MOUNT_NEEDED && work.mountWait && work.object.firstVerb;
-    return work.object.awaitingMount ? VRN_RC_MORE : reason;
+    return work.object.awaitingMount ? VRN_RC_MORE : abortCode(reason);
 }
 
 void setOutcome(ObjectProgress& object, int outcome) {

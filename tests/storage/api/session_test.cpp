@@ -1,0 +1,333 @@
+// Signing on and off, the options, the call order, the texts of the codes, and the library as a
+// whole.
+#include <csignal>
+#include <set>
+#include <sstream>
+
+#include "api_test.h"
+
+// Takes the place of the C library's, so that root and other users can both be tested by either.
+extern "C" uid_t getuid() noexcept { return pretendedUser; }
+
+namespace {
+
+using Session = Api;
+
+std::string messageFor(int16_t code) {
+    char message[VRN_MESSAGE_SIZE];
+    vrnRCMsg(0, code, message);
+    return message;
+}
+
+TEST_F(Session, ReportsServerSettingsAndPolicy) {
+    server.restart({.ebcdic = true, .maxObjects = 77});
+    ASSERT_EQ(
+        client.open({.config = "*\n", .optionString = "-not", .node = "testNode", .owner = "ann"}),
+        0);
+    ApiSessionReport report{VRN_RECORD_VERSION};
+    ASSERT_EQ(vrnQuerySessInfo(handle, &report), 0);
+    std::ostringstream shown;
+    shown << report.serverAddress << ' ' << report.serverText << ' ' << report.serverVersion
+          << report.serverRelease << report.serverLevel << report.serverSubLevel << ' '
+          << report.platform << fieldText(report.separators) << +report.compression << ' '
+          << report.maxTxnObjects << ' ' << report.node << ' ' << report.owner << ' '
+          << +report.noTrace << ' ' << report.policyDomain << ' ' << report.policySet << ' '
+          << report.policyActivated.year << ' ' << report.defaultClass << ' '
+          << report.policyValue2070 << report.policyValue2080;
+    EXPECT_EQ(shown.str(),
+              "127.0.0.1 SQLite store 2110 MORAVXT//3 77 TESTNODE ann 1 EVERYONE CURRENT 2000 "
+              "ORDINARY 78");
+    EXPECT_EQ(report.serverPort, relay.port());
+    EXPECT_EQ(report.configFile, client.home.path("config"));
+    EXPECT_EQ(vrnQuerySessInfo(handle, nullptr), VRN_RC_BAD_ARGUMENT);
+
+    ApiVersion version{};
+    vrnQueryApiVersion(&version);
+    EXPECT_EQ(version.version * 100 + version.release * 10 + version.level, 211);
+}
+
+TEST_F(Session, AFailedInitGivesItsCodeAndLeavesNoHandle) {
+    auto patterns = [&](const std::string& name, const char* text) {
+        return "inclexcl " + client.home.write(name, text) + "\n";
+    };
+    const struct {
+        ClientSetup setup;
+        int code;
+    } cases[] = {
+        {{.password = std::string(65, 'p')}, VRN_RC_LONG_PASSWORD},
+        {{.password = std::string(64, 'p')}, VRN_RC_AUTHENTICATION_REFUSED},
+        {{}, VRN_RC_OK},
+        {{.password = ""}, VRN_RC_AUTHENTICATION_REFUSED},  // the last password is forgotten
+        {{.node = "stranger"}, 53},
+        {{.node = std::string(65, 'n')}, VRN_RC_BAD_ARGUMENT},
+        {{.owner = std::string(65, 'o')}, VRN_RC_BAD_ARGUMENT},
+        {{.stanza = "passwordaccess generate\n", .owner = "ann"}, VRN_RC_OWNER_WITH_AGENT},
+        {{.stanza = "passwordaccess generate\n", .node = "other"}, VRN_RC_NODE_WITH_AGENT},
+        {{.stanza = "passwordaccess generate\n"}, VRN_RC_AGENT_MISSING},
+        {{.stanza = "commmethod netbios\n"}, VRN_RC_NO_SUCH_METHOD},
+        {{.stanza = "tcpport 1\n"}, VRN_RC_BAD_OPTION_VALUE},
+        {{.userOptions = "nonsense\n"}, VRN_RC_UNKNOWN_KEYWORD},
+        {{.userOptions = "servername other\n"}, VRN_RC_NO_SERVER_STANZA},
+        {{.config = "comp maybe\n"}, VRN_RC_BAD_OPTION_VALUE},
+        {{.config = "include /a[\n"}, VRN_RC_BAD_OPTION_VALUE},
+        {{.config = "*" + std::string(253, '-') + "nonsense\n"}, VRN_RC_UNKNOWN_KEYWORD},
+        {{.config = "dirmc nothing\n"}, VRN_RC_UNKNOWN_DIRECTORY_CLASS},
+        {{.config = "inclexcl /no/such/file\n"}, VRN_RC_NO_PATTERN_FILE},
+        {{.config = "inclexcl /\n"}, VRN_RC_NO_PATTERN_FILE},
+        {{.config = patterns("bracket", "include /a[\n")}, VRN_RC_UNFINISHED_PATTERN},
+        {{.config = patterns("dots", "exclude /a/...b\n")}, VRN_RC_DOTS_NEED_SLASH_AFTER},
+        {{.config = patterns("quote", "exclude '/a\n")}, VRN_RC_BAD_QUOTE},
+        {{.optionString = "  -vekpine\t+tapep='no  really' -servername=test "}, VRN_RC_OK},
+        {{.optionString = "-vekpine -servername=\"other\""}, VRN_RC_NO_SERVER_STANZA},
+        {{.optionString = "-vekpin"}, VRN_RC_BAD_OPTION_VALUE},
+        {{.optionString = "-no"}, VRN_RC_BAD_OPTION_VALUE},
+        {{.optionString = "-clientuse=" + std::string(5000, 'x')}, VRN_RC_BAD_OPTION_VALUE},
+        {{.optionString = "-tapeprompt='no"}, VRN_RC_BAD_QUOTE},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(&one - cases);
+        EXPECT_EQ(client.open(one.setup), one.code);
+        EXPECT_EQ(client.close(), one.code == VRN_RC_OK ? VRN_RC_OK : VRN_RC_UNKNOWN_HANDLE);
+    }
+    EXPECT_TRUE(contains(client.errorLog(), "/config', line 1: comp maybe\n")) << client.errorLog();
+
+    ApiVersion version{};
+    auto init = [&](const char* config) {
+        return vrnInit(&client.handle, &version, nullptr, nullptr, nullptr, nullptr, config,
+                       nullptr);
+    };
+    EXPECT_EQ(init("/no/such/file"), VRN_RC_NO_CONFIG_FILE);
+    unlink(client.home.path("vrn.sys").c_str());
+    EXPECT_EQ(init(nullptr), VRN_RC_NO_SYSTEM_OPTIONS);
+    unlink(client.home.path("vrn.opt").c_str());
+    EXPECT_EQ(init(nullptr), VRN_RC_NO_USER_OPTIONS);
+}
+
+TEST_F(Session, CallsKeepTheirOrder) {
+    ASSERT_EQ(client.store(kName, "data"), 0);
+    UInt64Pair id = backups().at(0).id;
+    ApiGetList list{VRN_RECORD_VERSION, 1, &id};
+    ApiMcQuery classes{VRN_RECORD_VERSION, ""};
+    ApiMcBinding binding{VRN_RECORD_VERSION};
+    ApiObjAttributes attributes{VRN_RECORD_VERSION};
+    ApiMcQueryResp room{VRN_RECORD_VERSION};
+    ApiBuffer buffer{VRN_RECORD_VERSION, sizeof room, 0, &room};
+    const std::map<char, std::function<int()>> calls = {
+        {'T', [&] { return vrnBeginTxn(handle); }},
+        {'t', [&] { return client.commit(); }},
+        {'B', [&] { return vrnBindMC(handle, &kName, VRN_SEND_BACKUP, &binding); }},
+        {'S', [&] { return vrnSendObj(handle, 0, nullptr, &kName, &attributes, nullptr); }},
+        {'D', [&] { return vrnSendData(handle, nullptr); }},
+        {'s', [&] { return vrnEndSendObj(handle); }},
+        {'X', [&] { return vrnDeleteObj(handle, 2, {}); }},
+        {'Q', [&] { return vrnBeginQuery(handle, VRN_QUERY_CLASS, &classes); }},
+        {'N', [&] { return vrnGetNextQObj(handle, nullptr); }},
+        {'q', [&] { return vrnEndQuery(handle); }},
+        {'G', [&] { return vrnBeginGetData(handle, 0, 0, &list); }},
+        {'O', [&] { return vrnGetObj(handle, &id, nullptr); }},
+        {'R', [&] { return vrnGetData(handle, &buffer); }},
+        {'o', [&] { return vrnEndGetObj(handle); }},
+        {'g', [&] { return vrnEndGetData(handle); }},
+        {'F', [&] { return vrnRegisterFS(handle, nullptr); }},
+        {'P', [&] { return vrnChangePW(handle, "", ""); }},
+    };
+    // After the calls on the left, all but those on the right are refused.
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "TBQGFP"},    {"T", "tBX"},      {"TB", "tBSX"}, {"BT", "tBSX"},  {"TBS", "Dst"},
+        {"TBSDs", "tBSX"}, {"TBStT", "tBSX"}, {"TtT", "tBX"}, {"Q", "Nq"},     {"QqT", "tBX"},
+        {"BQqT", "tBSX"},  {"G", "Og"},       {"GO", "Rog"},  {"BGORo", "Og"}, {"BGOgT", "tBSX"},
+    };
+    for (const auto& [before, allowed] : cases) {
+        SCOPED_TRACE(before);
+        ASSERT_EQ(client.open(), 0);
+        for (char call : before) {
+            int code = calls.at(call)();
+            ASSERT_TRUE(code == 0 || code == VRN_RC_MORE || code == VRN_RC_FINISHED) << code;
+        }
+        for (const auto& [letter, call] : calls) {
+            if (allowed.find(letter) != std::string::npos) continue;
+            EXPECT_EQ(call(), VRN_RC_OUT_OF_ORDER) << letter;
+        }
+        EXPECT_NE(calls.at(allowed[allowed.size() - 2])(), VRN_RC_OUT_OF_ORDER);
+        EXPECT_EQ(client.close(), 0);
+    }
+
+    ASSERT_EQ(client.open(), 0);
+    uint32_t second = 0;
+    ApiVersion version{};
+    EXPECT_EQ(vrnInit(&second, &version, "", "", "", "", "", ""), VRN_RC_OUT_OF_ORDER);
+    EXPECT_EQ(vrnBeginTxn(handle + 1), VRN_RC_UNKNOWN_HANDLE);
+    EXPECT_EQ(client.store(kName, "data"), 0);
+}
+
+TEST_F(Session, ALostConnectionIsMadeAgainWhileTheServerAnswers) {
+    ASSERT_EQ(client.open({.owner = "ann"}), 0);
+    server.restart();
+    EXPECT_EQ(client.store(kName, "data"), 0);
+    EXPECT_STREQ(backups().at(0).owner, "ann");
+
+    server.kill();
+    EXPECT_EQ(vrnBeginTxn(handle), VRN_RC_CONNECTION_FAILED);
+    EXPECT_EQ(vrnBeginTxn(handle), VRN_RC_UNEXPECTED);
+    EXPECT_EQ(client.close(), 0);
+}
+
+TEST_F(Session, AConnectionCutDuringInitLeavesNoHandle) {
+    for (int nth = 1;; ++nth) {
+        relay.cutAt(nth);
+        int code = client.open();
+        if (!relay.endCutting()) break;
+        if (code == VRN_RC_OK) continue;  // what was cut was the last session's SignOff
+        EXPECT_EQ(code, VRN_RC_CONNECTION_FAILED) << nth;
+        EXPECT_EQ(client.close(), VRN_RC_UNKNOWN_HANDLE);
+    }
+    EXPECT_EQ(client.store(kName, "data"), 0);
+}
+
+TEST_F(Session, ThePasswordChangesAndTheSessionGoesOn) {
+    const char* old = StoreServer::kPassword;
+    EXPECT_EQ(vrnChangePW(handle, nullptr, "new"), VRN_RC_NO_OLD_PASSWORD);
+    EXPECT_EQ(vrnChangePW(handle, old, ""), VRN_RC_NO_NEW_PASSWORD);
+    EXPECT_EQ(vrnChangePW(handle, old, std::string(65, 'p').c_str()), VRN_RC_LONG_PASSWORD);
+    pretendedUser = 1000;
+    EXPECT_EQ(vrnChangePW(handle, old, "new"), VRN_RC_NOT_PERMITTED);
+    pretendedUser = 0;
+    EXPECT_EQ(vrnChangePW(handle, "wrong", "new"), 4);
+
+    ASSERT_EQ(vrnChangePW(handle, old, "new"), 0);
+    ASSERT_EQ(vrnChangePW(handle, "new", "newer"), 0);
+    server.restart({.ebcdic = true});
+    EXPECT_EQ(client.store(kName, "data"), 0);
+    EXPECT_EQ(client.open(), VRN_RC_AUTHENTICATION_REFUSED);
+    EXPECT_EQ(client.open({.password = "newer"}), 0);
+}
+
+TEST_F(Session, AnExpiredPasswordKeepsTheHandleForItsChange) {
+    server.expirePassword();
+    ASSERT_EQ(client.open(), VRN_RC_PASSWORD_EXPIRED);
+    EXPECT_EQ(client.close(), 0);
+
+    ASSERT_EQ(client.open({.config = "include /data/.../* longterm\n"}), VRN_RC_PASSWORD_EXPIRED);
+    ApiMcBinding binding{VRN_RECORD_VERSION};
+    ApiSessionReport report{VRN_RECORD_VERSION};
+    EXPECT_EQ(vrnBeginTxn(handle), VRN_RC_UNEXPECTED);
+    EXPECT_EQ(vrnBindMC(handle, &kName, VRN_SEND_BACKUP, &binding), VRN_RC_NO_POLICY);
+    EXPECT_EQ(vrnQuerySessInfo(handle, &report), VRN_RC_NO_POLICY);
+    ASSERT_EQ(vrnChangePW(handle, StoreServer::kPassword, "new"), 0);
+    EXPECT_EQ(client.store(kName, "data"), 0);
+    EXPECT_STREQ(backups().at(0).className, "LONGTERM");
+}
+
+TEST_F(Session, TheChildSignalIsUnblockedOnlyWhileItLasts) {
+    auto isBlocked = [] {
+        sigset_t mask;
+        sigprocmask(SIG_BLOCK, nullptr, &mask);
+        return sigismember(&mask, SIGCHLD) == 1;
+    };
+    client.close();
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child, nullptr);
+    ASSERT_EQ(client.open({.optionString = "-nonsense"}), VRN_RC_BAD_OPTION_VALUE);
+    EXPECT_TRUE(isBlocked());
+    ASSERT_EQ(client.open(), 0);
+    EXPECT_FALSE(isBlocked());
+    client.close();
+    EXPECT_TRUE(isBlocked());
+}
+
+TEST_F(Session, AFullTraceShowsTheCallsButNoPassword) {
+    std::string path = client.home.path("trace");
+    ASSERT_EQ(client.open({.config = "compression yes\ntraceflags all\ntracefile " + path + "\n"}),
+              0);
+    ASSERT_EQ(client.store(kName, prose(5000)), 0);
+    EXPECT_EQ(restored(kName), prose(5000));
+    ASSERT_EQ(vrnChangePW(handle, StoreServer::kPassword, "hidden-word"), 0);
+    std::string trace = readFile(path);
+    EXPECT_TRUE(contains(trace, "vrnSendObj: object =  /data /dir /file, sendType = Backup\n"));
+    EXPECT_TRUE(contains(trace, "Asking for 1 objects of repository BACKUP"));
+    for (char& c : trace) c = upperAscii(c);
+    EXPECT_FALSE(contains(trace, "OPEN-SESAME") || contains(trace, "HIDDEN-WORD"));
+    EXPECT_FALSE(contains(client.errorLog(), "QMT01")) << client.errorLog();
+}
+
+TEST(Messages, EveryCodeHasItsTextBeforeAnySession) {
+    ApiClient client(0);
+    {
+        ScopedEnv nowhere("VRNI_DIR", client.home.path("nowhere"));
+        ScopedEnv log("VRNI_LOG", client.home.path());
+        EXPECT_EQ(messageFor(5), "rc = 5, vrnRCMsg error rc = 610");
+        EXPECT_TRUE(contains(client.errorLog(), "QMT0101E"));
+    }
+    EXPECT_EQ(vrnRCMsg(0, 0, nullptr), VRN_RC_NO_MESSAGE_BUFFER);
+    const std::pair<int16_t, std::string> cases[] = {
+        {0, "QMT0302I (RC0)    The call succeeded."},
+        {121, "QMT0272I (RC121)  Finished"},
+        {2302, "QMT0266E (RC2302) The transaction was aborted"},
+        {-50, "QMT4017E (RC-50)  The server cannot be reached"},
+        {19, "QMT0322E (RC19)   This return code"},
+        {-1234, "QMT0322E (RC-1234)This return code"},
+    };
+    for (const auto& [code, start] : cases)
+        EXPECT_EQ(messageFor(code).substr(0, start.size()), start);
+
+    std::set<std::string> identifiers;
+    for (int16_t code = -300; code <= 2400; ++code) {
+        std::string message = messageFor(code);
+        EXPECT_EQ(message.back(), '.') << message;
+        identifiers.insert(message.substr(0, 8));
+    }
+    EXPECT_EQ(identifiers.size(), 263u + 2);
+}
+
+#ifndef SANITIZED
+TEST(Library, ExportsItsCallsOnlyAndNeedsOnlyTheCLibrary) {
+    std::string listing =
+        run({"readelf", "-W", "--dynamic", "--dyn-syms", buildPath("lib/libvrnapi.so")}).out;
+    std::string header = readFile(sourcePath("storage/api/include/vrnapi.h"));
+    EXPECT_TRUE(contains(listing, "[libvrnapi.so.2]"));
+    int exports = 0;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        std::string last = line.substr(line.rfind(' ') + 1);
+        if (contains(line, "(NEEDED)")) {
+            EXPECT_TRUE(last == "[libc.so.6]" || last.starts_with("[ld")) << line;
+        } else if (contains(line, " DEFAULT ") && !contains(line, " UND ") &&
+                   !contains(line, " LOCAL ")) {
+            EXPECT_TRUE(contains(header, " " + last + "(")) << line;
+            ++exports;
+        }
+    }
+    EXPECT_EQ(exports, 24);
+}
+#endif
+
+TEST_F(Session, TheExampleBacksUpListsAndRestores) {
+    ASSERT_EQ(client.open({.stanza = "compression yes\n"}), 0);
+    client.close();
+    ScopedEnv password("VRN_PASSWORD", StoreServer::kPassword);
+    auto example = [](const Command& arguments) {
+        return run(builtProgram("vrn-example", arguments));
+    };
+    TempDir files;
+    std::string text = files.write("text", prose(300'000));
+    std::string packed = files.write("packed", noise(300'000));
+    ASSERT_EQ(example({"backup", text, packed}).status, 0);
+    for (const std::string& path : {text, packed}) {
+        EXPECT_TRUE(contains(example({"list"}).out, path + "\n"));
+        EXPECT_EQ(example({"restore", path, path + ".back"}).status, 0);
+        EXPECT_TRUE(readFile(path + ".back") == readFile(path));
+    }
+    EXPECT_EQ(example({"restore", packed, text}).status, 1);
+    EXPECT_TRUE(readFile(text) == prose(300'000));
+    EXPECT_EQ(example({"restore", "/never/stored", files.path("none")}).status, 1);
+    EXPECT_EQ(example({"backup", files.path()}).status, 1);
+
+    ScopedEnv wrong("VRN_PASSWORD", "wrong");
+    Outcome refused = example({"list"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.err, "(RC137)  The authentication failed")) << refused.err;
+}
+
+}  // namespace

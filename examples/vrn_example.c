@@ -5,7 +5,7 @@
  * The node's password comes from the environment variable VRN_PASSWORD, because other users can
  * read a command line. With PASSWORDACCESS GENERATE none is needed.
  */
-#define _XOPEN_SOURCE 700
+#define _XOPEN_SOURCE 700 /* NOLINT(bugprone-reserved-identifier): asks for POSIX */
 
 #include <errno.h>
 #include <stdio.h>

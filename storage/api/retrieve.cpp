@@ -12,9 +12,8 @@
 
 namespace {
 
-// ObjRtrvPartial has the same fixed part.
+// The fixed part of both ObjRtrv and ObjRtrvPartial.
 struct ObjRtrvVerb {
-    static constexpr VerbType kType = VerbType::objRtrv;
     VerbHeader header;
     Repository repository;
     MountWait mountWait;

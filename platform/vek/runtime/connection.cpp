@@ -2,9 +2,12 @@
 // interrupting them.
 #include "runtime/connection.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -44,6 +47,15 @@ void endConnection(Connection* connection, uint16_t type) {
     sqlofpol(block->pool);
     sqlofmblk(nullptr, block);
     delete connection;
+}
+
+/// A connection that the application leaves open is cut, and the server undoes its changes.
+void cutConnectionAtExit() {
+    static const pid_t owner = getpid();
+    [[maybe_unused]] static const int registered = atexit([] {
+        if (!current || running || getpid() != owner) return;
+        endConnection(std::exchange(current, nullptr), connectionRequest::kDisconnect);
+    });
 }
 
 /// The driver reports its own failures without an SQLSTATE.
@@ -103,6 +115,7 @@ sqlca connectTo(std::string_view alias, std::string_view user, std::string_view 
     disconnect();
     connection->description = ca;
     current = connection.release();
+    cutConnectionAtExit();
     return ca;
 }
 

@@ -203,19 +203,20 @@ const Step kSession[] = {
     {kCompoundResults, kSuccess + fromHex("00000002 00000000") + std::string(416, 'r')},
 };
 
-sqlcp_retflags runStep(Application& app, const Step& step, std::string_view reply) {
+sqlcp_retflags runStep(Application& app, const Step& step, std::string_view reply,
+                       int16_t inputs = 0) {
     script.arrivals.clear();
     script.reply(reply, Application::kBlockSize);
     if (step.type == 0) return app.start();
 
-    HostVariables input(31), output(7);
-    for (int i = 0; i < 31; ++i) input.add(500, 2, "0001");
+    HostVariables input(inputs), output(7);
+    for (int i = 0; i < inputs; ++i) input.add(500, 2, "0001");
     output.add(496, 4, "00000000").add(453, 2, "0000", "0000");
     std::vector<uint8_t> records(208);
     sqlcmpnd compound{1, 0, {{0, input.area(), output.area()}}, 1, records.data()};
     bool isCompound = step.type == kCompound || step.type == kCompoundResults;
     sqljra request = app.cursorRequest(step.type, isCompound ? nullptr : output.area());
-    request.areas[1] = {16 + 44 * 31, 5, input.area()};
+    request.areas[1] = {16U + 44 * inputs, 5, input.area()};
     if (isCompound) setArea(request, 10, 152, &compound);
     if (step.type == kOpen) {  // For a CLOSE and a second OPEN.
         script.reply(kSuccess, Application::kBlockSize);
@@ -246,7 +247,7 @@ TEST_F(Requester, EveryAllocationMayFail) {
     int failures = sweepAllocations([&] {
         script = {};
         for (const Step& step : kSession) {
-            sqlcp_retflags status = runStep(app, step, step.reply);
+            sqlcp_retflags status = runStep(app, step, step.reply, 31);
             EXPECT_TRUE(allocationFailed() || (status == 0 && app.ca.sqlcode >= 0));
             if (!allocationFailed()) continue;
             // An OPEN may go on unblocked, and then leaves no block behind.

@@ -4,6 +4,7 @@
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -16,6 +17,28 @@
 #include "support/hex.h"
 #include "support/process.h"
 #include "support/trusted_agent.h"
+
+// The linker sends these calls here, so that a test can make one fail.
+static std::string failingCall;
+
+extern "C" {
+decltype(shmget) __real_shmget;
+decltype(shmat) __real_shmat;
+decltype(semget) __real_semget;
+decltype(fork) __real_fork;
+
+int __wrap_shmget(key_t key, size_t size, int flags) {
+    return failingCall == "shmget" ? -1 : __real_shmget(key, size, flags);
+}
+void* __wrap_shmat(int id, const void* address, int flags) {
+    return __real_shmat(failingCall == "shmat" ? -1 : id, address, flags);
+}
+int __wrap_semget(key_t key, int count, int flags) {
+    if (failingCall == "semget") return -1;
+    return __real_semget(key, failingCall == "semctl" ? 1 : count, flags);
+}
+pid_t __wrap_fork() { return failingCall == "fork" ? -1 : __real_fork(); }
+}
 
 namespace {
 
@@ -161,6 +184,18 @@ TEST_F(AgentSession, OnlyAProperAgentIsStarted) {
     EXPECT_EQ(sessInit(session), 109);
     session.state = SessionState::sInit;
     EXPECT_EQ(sessInit(session), 136);
+}
+
+TEST_F(AgentSession, AFailedStartLeavesNothing) {
+    installAgent(home, "#!/bin/sh\n");
+    const std::pair<const char*, int> cases[] = {
+        {"shmget", 291}, {"shmat", 291}, {"semget", 297}, {"semctl", 298}, {"fork", 292}};
+    for (auto [call, code] : cases) {
+        failingCall = call;
+        EXPECT_EQ(sessInit(session), code) << call;
+        failingCall.clear();
+        EXPECT_TRUE(nothingLeft()) << call;
+    }
 }
 
 TEST_F(AgentSession, TheSegmentDescribesSessionOptionsAndTrace) {

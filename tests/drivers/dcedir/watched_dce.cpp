@@ -19,7 +19,7 @@ void* inDriver(const char* name) {
     if (!library) require(false, dlerror());
     return dlsym(library, name);
 }
-#define REAL(function) reinterpret_cast<decltype(function)*>(inDriver(#function))
+#define REAL(function) (reinterpret_cast<decltype(function)*>(inDriver(#function)))
 
 bool failsNow(const char* call) {
     bool fails = --watcher.failing[call] == 0;

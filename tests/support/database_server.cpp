@@ -2,23 +2,9 @@
 
 #include <csignal>
 
-namespace {
-
-// The password travels in the start-up request, so the conversation needs no security of its own.
-constexpr std::string_view kCell = R"(cell /.../test
-object /.../test/vek/DEMO
-    type            D
-    native-name     DEMO
-    authentication  SERVER
-    protocol        VEKRA
-    communication   APPC;LOCAL;VEKSERV;VEKSERVER;VEKMODE;NONE
-)";
-
-}  // namespace
-
 DatabaseServer::DatabaseServer()
     : network_("CPIC_DIR", directory_.path()),
-      cell_("DCE_DIRECTORY", directory_.write("cell", kCell)) {
+      cell_("DCE_DIRECTORY", sourcePath("platform/dbserver/demo.cell")) {
     Outcome outcome = run(command("create", kDatabase));
     require(outcome.status == 0, "vekserv create: " + outcome.err);
     setUser(kUser, kPassword);

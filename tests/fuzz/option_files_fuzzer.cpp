@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "common/text.h"
 #include "services/message_output.h"
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* name : {"vrn.opt", "vrn.sys", "rules"})
         installation.home.write(name, takePiece(input));
 
-    char* origin = getcwd(nullptr, 0);
-    require(origin && chdir(installation.home.path().c_str()) == 0, "chdir");
+    char origin[PATH_MAX];
+    require(getcwd(origin, sizeof origin) && chdir(installation.home.path().c_str()) == 0, "chdir");
     trReset();
     require(poEnvVarInit() == 0 && nlinit(installation.repository.c_str(), 10, nullptr) == 0,
             "set-up");
@@ -60,6 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     unlink("trace");
     require(chdir(origin) == 0, "chdir");
-    free(origin);
     return 0;
 }

@@ -132,7 +132,7 @@ TEST_F(Messages, ADamagedMessageCannotBeFetched) {
     std::map<unsigned, std::string> messages;
     for (const std::string& segments : kDamaged) messages[messages.size() + 1] = segments;
     ASSERT_EQ(open(repository(messages)), 0);
-    for (uint16_t number = 0; number <= messages.size() + 1; ++number) {
+    for (uint16_t number = 0, absent = messages.size() + 1; number <= absent; ++number) {
         EXPECT_STREQ(nlmessage(Message<Text, int>{number}, "text", 1), "?????") << number;
     }
     EXPECT_EQ(nlprintf(Message<>{60000}), 0);

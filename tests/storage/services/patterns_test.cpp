@@ -99,7 +99,7 @@ TEST(Patterns, AgreeWithTheCLibrary) {
     int matches = 0;
     for (int i = 0; i < 1000; ++i) {
         std::string text = draw({"a", "b", "/", "*", "*", "?", "[ab]", "/.../", "/.../"});
-        if (i % 2) text = "/..." + text;
+        if (i % 2) text.insert(0, "/...");
         Pattern pattern(text);
         for (int j = 0; j < 20; ++j) {
             std::string name = draw({"a", "b", "ab", "/"});

@@ -47,11 +47,9 @@ void writeTokens(TextWriter& out, Tokens tokens, const ErrorDetail& detail) {
         case Tokens::none: break;
         case Tokens::result: out.format("%d", detail.result & 0xFF).append(kTokenSeparator); break;
         case Tokens::text: add(detail.text); break;
-        case Tokens::driverName: {
-            const sqlcc_comhandle* handle = detail.connection->handle;
-            add(handle != nullptr ? fieldText(handle->driverName) : "");
+        case Tokens::driverName:
+            add(detail.handle != nullptr ? fieldText(detail.handle->driverName) : "");
             break;
-        }
         case Tokens::firstOfCondition: add(fieldText(detail.cond->tokens[0])); break;
         case Tokens::wholeCondition:
             for (const auto& token : detail.cond->tokens) add(fieldText(token));
@@ -87,7 +85,7 @@ void sqlcpsca(sqlca& ca, std::string_view module, int32_t code, const ErrorDetai
 void reportCommFailure(sqlca& ca, std::string_view module, int16_t result,
                        const sqlcacb& connection, const sqlcc_cond& cond) {
     sqlcpsca(ca, module, sqlcpmap(kCommunicationLayer, result),
-             {.result = result, .connection = &connection, .cond = &cond});
+             {.result = result, .handle = connection.handle, .cond = &cond});
 }
 
 sqlcp_retflags reportServiceFailure(sqlca& ca, std::string_view module, int result) {

@@ -29,7 +29,7 @@ inline constexpr std::string_view kCursor = "SQLCPCCB";
 struct ErrorDetail {
     int32_t result = 0;
     std::string_view text;
-    const sqlcacb* connection = nullptr;
+    const sqlcc_comhandle* handle = nullptr;
     const sqlcc_cond* cond = nullptr;
 };
 

@@ -43,7 +43,7 @@ void putDescribeReply(const Section* section, const Outcome& outcome, const Requ
                       std::string& reply) {
     putHead(reply, 0, outcome);
     put(reply, sbe16(outcome.failed() ? kNotDescribed : kDescribed));
-    if (outcome.failed() || !request.outputs) return;
+    if (!section || outcome.failed() || !request.outputs) return;
     put(reply, be16(section->columns.size()));
     if (section->columns.size() <= request.outputRoom) putDescription(reply, section->columns);
 }

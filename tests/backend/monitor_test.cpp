@@ -75,7 +75,7 @@ protected:
     Monitor() {
         collected.put32(32, 3).put32(36, 86400).put32(40, 5).put(180, " the instance\t");
         for (size_t count : {4, 8, 12, 16, 20, 24, 28, 232}) collected.put32(count, 1);
-        for (size_t group = 0; group < 6; ++group) collected.put32(52 + 16 * group, 1);
+        for (size_t group = 0; group < 6; ++group) collected.put32(48 + 16 * group, 1);
         library.scripts["sqlmonsz"] = [this](const LibraryCall& call) {
             *call.pointer<uint32_t>(3) = size.value_or(records.size());
         };
@@ -121,7 +121,7 @@ TEST_F(Monitor, ApplicationLists) {
     EXPECT_EQ(row(28, 2), start + "1970-01-01 00:00:20.000024 184..... /db\n");
     records = local.put32(20, 0).bytes;
     EXPECT_EQ(row(28, 1), start + "                           184..... /db\n");
-    collected.put32(52, 0);
+    collected.put32(48, 0);
     EXPECT_EQ(row(28, 1), start + "(not recorded)             184..... /db\n");
 
     Record nvx('?', 228);
@@ -165,9 +165,9 @@ TEST_F(Monitor, AGroupThatIsOffShowsAsNotRecorded) {
         "12 340 344 348 552 556 560",
     };
     for (size_t group = 0; group < 6; ++group) {
-        collected.put32(52 + 16 * group, 0);
+        collected.put32(48 + 16 * group, 0);
         EXPECT_EQ(labelsOf(runCommand(25), "(not recorded)"), fields[group]) << group;
-        collected.put32(52 + 16 * group, 1);
+        collected.put32(48 + 16 * group, 1);
     }
 }
 

@@ -35,15 +35,14 @@ struct sqlm_collected {
     be32 nvxApplications;     ///< count of ListedNvxApplication records
     be32 nodeType;
     MonitorTime taken;
-    uint8_t opaque2[4];
     sqlm_recording_group groups[monitor::kGroupCount];
-    uint8_t opaque3[36];
+    uint8_t opaque2[40];
     char instance[20];
-    uint8_t opaque4[32];
+    uint8_t opaque3[32];
     be32 moreSnapshotRecords;  ///< count of a sixth kind
 };
-static_assert(offsetof(sqlm_collected, groups) == 48 && offsetof(sqlm_collected, instance) == 180);
-static_assert(sizeof(sqlm_collected) == 236);
+static_assert(offsetof(sqlm_collected, groups[0].outputState) == 48);
+static_assert(offsetof(sqlm_collected, instance) == 180 && sizeof(sqlm_collected) == 236);
 
 namespace sqlcode {
 

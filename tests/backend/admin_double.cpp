@@ -33,7 +33,7 @@ std::string describe(int64_t number) { return std::to_string(number); }
 
 int32_t nextOutcome(const std::string& name) {
     std::deque<int32_t>& codes = library.outcomes[name];
-    if (codes.empty()) return 0;
+    if (codes.empty()) return library.otherOutcome();
     int32_t code = codes.front();
     codes.pop_front();
     return code;

@@ -26,10 +26,12 @@ struct LibraryCall {
 /// Every call, changes of directory too, adds a line to `statements.log`: `sqlfrdb(P+0, ca)`. An
 /// address in the parameter area shows as its hexadecimal offset, and any other as "*".
 struct LibraryDouble {
-    /// SQLCODEs for the next calls of a name; 0 when there is none. For "cd", the results.
+    /// SQLCODEs for the next calls of a name. For "cd", the results.
     std::map<std::string, std::deque<int32_t>> outcomes;
     /// Runs within each call of a name, after its SQLCODE has been set.
     std::map<std::string, std::function<void(const LibraryCall&)>> scripts;
+    /// Gives the SQLCODE of a call that has none in `outcomes`.
+    std::function<int32_t()> otherOutcome = [] { return 0; };
     int result = 0;
 
     /// The return-code records of the trace, each as "function.probe=bytes ".

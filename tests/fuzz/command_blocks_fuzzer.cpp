@@ -2,15 +2,19 @@
 //
 // Input: a byte of switches; a count and that many columns (type, length, code page); then
 // commands, each a request code, a count and that many patches (offset, length, bytes) of the
-// block.
+// block. What follows the word "ANSWERS" is read by the administrative calls and by REORGCHK's
+// queries (see library_answers.h).
 #include "backend/process/extra_blocks.h"
 #include "backend/process/startup.h"
 #include "backend/sql/cursor_table.h"
 #include "backend/sql/descriptor_area.h"
 #include "harness.h"
+#include "library_answers.h"
 #include "support/files.h"
 
 namespace {
+
+constexpr int32_t kReorgchk = 48;
 
 ScriptedQuery readQuery(ByteReader& input) {
     ScriptedQuery query;
@@ -37,27 +41,33 @@ void fillBuffers(sqlda& area, Bytes noise) {
 
 void runNextCommand(ByteReader& input) {
     Image command = commandImage(input.read<int8_t>()).put(at::kParm + 32784, "CURSOR");
-    for (int patches = input.read<uint8_t>() % 16; patches > 0; --patches) {
-        size_t offset = input.read<be16>() % at::kEnd;
-        command.put(offset, asText(input.take(input.read<uint8_t>())));
-    }
+    applyPatches(command, input);
     std::vector<std::string> blocks;
     for (size_t i = 0; i < kMaxExtraBlocks; ++i) {
         if (command.get32(at::blockReference(i)) == 0) continue;
         command.put32(at::blockSize(i), command.get32(at::blockSize(i)) % 1024);
         blocks.push_back(Image(4).bytes.append(asText(input.take(input.read<uint8_t>()))));
     }
-    serve(command, blocks);
+    Exchange exchange = serve(command, blocks);
+    require(exchange.result == kGoOn || clpbGlob.stop_bp != 0, "only a stop ends a command badly");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ByteReader input({data, size});
+    constexpr std::string_view kDivider = "ANSWERS";
+    std::string_view whole = asText({data, size});
+    size_t divider = std::min(whole.find(kDivider), size);
+    ByteReader input({data, divider});
+    ByteReader answers(asBytes(slice(whole, divider + kDivider.size())));
+
+    clpbGlob.stop_bp = 0;
+    wipe(clpbGlob.restore_save);
     clpbGlob.clp_rqmsg = {};
     clp_fpbp_init();
     auto switches = input.read<uint8_t>();
     clpbGlob.clp_rqmsg.cmdopt.autocommit = switches & 1;
+    clpbGlob.clp_rqmsg.cmdopt.prompting = switches >> 7;
     clpbGlob.locale.codepage = (switches & 2) != 0 ? codepage::kEucJapanese : codepage::kLatin1;
     clpbGlob.expansion_factor = switches >> 2 & 3;
 
@@ -66,8 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     statements.connectionState = switches >> 4 & 7;
     statements.willFind(readQuery(input));
     statements.afterCall = [&](const std::string& call, sqlda* area, sqlca& outcome) {
-        if (call.starts_with("FETCH") && outcome.sqlcode == 0) fillBuffers(*area, {data, size});
+        if (!call.starts_with("FETCH") || outcome.sqlcode != 0) return;
+        fillBuffers(*area, {data, size});
+        if (clpbGlob.cmdcb.reqcode == kReorgchk) answerFetch(*area, outcome, answers);
     };
+    answerLibraryCallsFrom(answers);
     for (int count = 0; count < 8 && input.remaining() > 0; ++count) runNextCommand(input);
 
     releaseKeptBlocks();

@@ -14,7 +14,7 @@ struct clpParm_sqlecrea {
     char database[kAliasSize];
     char text1[9];
     char text2[1026];
-    DatabaseDescriptor descriptor;
+    CreationArea creation;
     uint8_t area1[52];
     be32 area1Slot;  ///< 0: the command does not use the area
     DirectoryField<> directory;
@@ -50,11 +50,11 @@ int clpbp_exe_sqlecrea() {
     bool setUp = clpbGlob.cmdcb.pwprompt != 0;
     pointAtArea(p.area1Slot, p.area1, setUp && p.area1Slot != 0);
     unsigned short block = 0;
-    for (be32& part : p.descriptor.parts) {
+    for (be32& part : p.creation.parts) {
         pointAtBlock(part, block++, setUp && blocksArrived() && part != 0);
     }
     return runInDirectory(p.directory, true, [&] {
-        sqlecrea_api(p.database, p.text1, p.text2, &p.descriptor, sqloResolveReference(p.area1Slot),
+        sqlecrea_api(p.database, p.text1, p.text2, &p.creation, sqloResolveReference(p.area1Slot),
                      0, nullptr, &commandSqlca());
         if (!setUp) releaseBlocksOnReply();
         if (passwordWillBeAsked()) keepBlocksOnReply();

@@ -15,11 +15,11 @@ struct clpParm_sqlustat {
     uint8_t option;
     uint8_t shareLevel;
     uint8_t unused[4];
-    be32 indexSlots[1];
-    be16 indexCount;
-    char index[kLastTextSize];
+    be32 nameSlots[1];
+    be16 nameCount;
+    char name[kLastTextSize];
 };
-static_assert(offsetof(clpParm_sqlustat, index) == 0x62);
+static_assert(offsetof(clpParm_sqlustat, name) == 0x62);
 
 struct clpParm_sqlureot {
     char table[58];
@@ -38,12 +38,12 @@ struct clpParm_sqluvqdp {
 
 int clpbp_exe_sqlustat() {
     auto& p = parameters<clpParm_sqlustat>();
-    if (!isTerminated(p.table) || p.indexCount > std::size(p.indexSlots)) return refuseCommand();
-    if (p.indexCount > 0) {
-        if (!isTerminated(p.index)) return refuseCommand();
-        pointAtArea(p.indexSlots[0], p.index);
+    if (!isTerminated(p.table) || p.nameCount > std::size(p.nameSlots)) return refuseCommand();
+    if (p.nameCount > 0) {
+        if (!isTerminated(p.name)) return refuseCommand();
+        pointAtArea(p.nameSlots[0], p.name);
     }
-    sqlustat_api(p.table, p.indexCount, p.indexSlots, p.option, p.shareLevel, &commandSqlca());
+    sqlustat_api(p.table, p.nameCount, p.nameSlots, p.option, p.shareLevel, &commandSqlca());
     return commitAndReply();
 }
 

@@ -36,22 +36,23 @@ void printApplicationDetail(Report& report, const ListedApplication& a,
 }
 
 void printNvxApplication(Report& report, const ListedNvxApplication& a, const sqlm_collected&) {
-    report.row("%-8.8s %-20.20s %-10u %-32.32s\n", a.text4, a.text1, a.number1.get(), a.text10);
+    report.row("%-8.8s %-20.20s %-10u %-32.32s\n", a.text72, a.text16, a.number8.get(), a.text192);
 }
 
-void printNvxApplicationDetail(Report& report, const ListedNvxApplication& a, const sqlm_collected&) {
+void printNvxApplicationDetail(Report& report, const ListedNvxApplication& a,
+                               const sqlm_collected&) {
     report.row(
         "%-8.8s %-20.20s %-10u %-32.32s %-4.4s %-8.8s %-8.8s %-8.8s %-10u %-32.32s %-4.4s "
         "%-20.20s %-8.8s\n",
-        a.text4, a.text1, a.number1.get(), a.text2, a.text3, a.text7, a.text5, a.text6,
-        a.number2.get(), a.text10, a.text11, a.text8, a.text9);
+        a.text72, a.text16, a.number8.get(), a.text36, a.text68, a.text132, a.text92, a.text112,
+        a.number12.get(), a.text192, a.text224, a.text152, a.text172);
 }
 
 // Without and with SHOW DETAIL.
 constexpr ListLayout<ListedApplication> kLayouts[] = {{{5769, 5770}, printApplication},
-                                                  {{5772, 5773}, printApplicationDetail}};
-constexpr ListLayout<ListedNvxApplication> kNvxLayouts[] = {{{4600, 4601}, printNvxApplication},
-                                                         {{4602, 4603}, printNvxApplicationDetail}};
+                                                      {{5772, 5773}, printApplicationDetail}};
+constexpr ListLayout<ListedNvxApplication> kNvxLayouts[] = {
+    {{4600, 4601}, printNvxApplication}, {{4602, 4603}, printNvxApplicationDetail}};
 
 template <typename Record>
 int printList(const ListLayout<Record> (&layouts)[2], uint32_t count,

@@ -70,8 +70,9 @@ double CatalogRow::number(size_t column) const {
         case sqltype::kSmallint: return data.read<sbe16>();
         case sqltype::kInteger: return data.read<sbe32>();
         case sqltype::kFloat:
-            if (value->sqllen == sizeof(float))
+            if (value->sqllen == sizeof(float)) {
                 return std::bit_cast<float>(data.read<be32>().get());
+            }
             return std::bit_cast<double>(data.read<be64>().get());
         default: return kNotCollected;
     }

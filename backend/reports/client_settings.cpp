@@ -18,10 +18,10 @@ struct SettingLine {
 
 constexpr SettingLine kLines[] = {
     {4701, setting::kConnectType},
-    {4702, setting::kDisconnect, {"", "EXPLICIT", "CONDITIONAL", "AUTOMATIC"}},
+    {4702, setting::kType3, {"", "EXPLICIT", "CONDITIONAL", "AUTOMATIC"}},
     {4703, setting::kType5},
-    {4704, setting::kRules, {"", "VEK", "STD"}},
-    {4705, setting::kPhases, {"NONE", "ONEPHASE", "TWOPHASE"}},
+    {4704, setting::kType2, {"", "VEK", "STD"}},
+    {4705, setting::kType4, {"NONE", "ONEPHASE", "TWOPHASE"}},
 };
 
 void printSetting(Report& report, const SettingLine& line, uint16_t value) {

@@ -22,7 +22,7 @@ constexpr uint16_t kTokens[] = {
     46,  9,  30, 35,  1,  34,  23, 114, 33,  18,  105, 103, 16,  17,  6,  3,   15, 32,  20,
     107, 36, 37, 39,  48, 122, 31, 43,  102, 113, 41,  5,   52,  45,  53, 121, 24, 115, 55};
 
-constexpr uint16_t kRetiredToken = 44;
+constexpr uint16_t kUnaskedToken = 44;
 constexpr uint16_t kNewestToken = 57;  ///< not every server knows it
 
 constexpr const char* scopeWord(uint16_t value) {
@@ -122,7 +122,7 @@ int clpbp_exe_sqlfxdb() {
 
     uint8_t workArea[kWorkAreaSize] = {};
     ConfigDisplay display(kTokens, kLines, workArea);
-    display.skip({kRetiredToken});
+    display.skip({kUnaskedToken});
     if (isOlderServer()) display.skip({kNewestToken});
 
     sqlca& ca = commandSqlca();

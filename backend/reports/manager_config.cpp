@@ -44,11 +44,13 @@ void writeMasked(TextWriter& out, MutableBytes value) {
 
 /// A signed number, of which -1 reads as a word.
 template <typename T, const char* kDefault>
-constexpr ConfigForm kNumberOr{sizeof(T), [](TextWriter& out, MutableBytes value) {
-                                   if (storedAs<T>(value) != -1)
-                                       return kNumber<T>.write(out, value);
-                                   out.append(kDefault);
-                               }};
+void writeNumberOr(TextWriter& out, MutableBytes value) {
+    if (storedAs<T>(value) != -1) return kNumber<T>.write(out, value);
+    out.append(kDefault);
+}
+
+template <typename T, const char* kDefault>
+constexpr ConfigForm kNumberOr{sizeof(T), writeNumberOr<T, kDefault>};
 
 constexpr char kSystem[] = "SYSTEM";
 constexpr char kMinPrivMem[] = "MIN_PRIV_MEM";
@@ -155,7 +157,7 @@ constexpr size_t kWorkAreaSize = 1860;
 static_assert(valueBytes(kLines) + sizeof(uint16_t) <= kWorkAreaSize, "token 29 has no line");
 static_assert(std::size(kTokens) <= ConfigDisplay::kMaxTokens);
 
-/// The server types 1 to 4 run on personal computers.
+/// The server types 1 to 4 have parameters that the others lack.
 bool isPcServer() {
     return clpbGlob.srvtype_inst >= clp_srv_type{1} && clpbGlob.srvtype_inst <= clp_srv_type::mira;
 }

@@ -52,8 +52,10 @@ int runMonitorCommand(const MonitorCommand& command) {
     collect();
     if (ca.sqlcode == sqlcode::kSnapshotBufferTooSmall && command.growthProbe != 0) {
         size = grownSize(size);
-        if (failed(sqloreallocblk(nullptr, size, &buffer), command.growthProbe))
+        if (failed(sqloreallocblk(nullptr, size, &buffer), command.growthProbe)) {
+            sqlofmblk(nullptr, buffer);
             return stopBackEnd();
+        }
         collect();
     }
 

@@ -19,9 +19,10 @@ struct SnapshotValue {
         code,
         code16,
         choice,
+        // These three come from sqlm_collected, not from the record.
         snapshotTime,
         instance,
-        nodeType,  // These come from sqlm_collected.
+        nodeType,
     };
     /// What must hold at `testOffset` for the value not to be empty.
     enum class Test : uint8_t { none, notZero, one, notBlank };

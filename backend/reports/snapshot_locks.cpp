@@ -45,9 +45,9 @@ void printLocks(Report& report, uint32_t count, RecordStream& records) {
     report.message(kHeadingRule);
     printEach<LockEntry>(report, count, records, [&](const LockEntry& lock) {
         // The text of the status brings the newline.
-        report.row("%-10u  %-15s %-20.20s %-20.20s %-20.20s %-4s %s", lock.number.get(),
-                   codeText(kObjectTypeBase, lock.objectType).firstLine().c_str(), lock.text3,
-                   lock.text2, lock.text1, codeText(kModeBase, lock.mode).firstLine().c_str(),
+        report.row("%-10u  %-15s %-20.20s %-20.20s %-20.20s %-4s %s", lock.number24.get(),
+                   codeText(kObjectTypeBase, lock.objectType).firstLine().c_str(), lock.text100,
+                   lock.text80, lock.text60, codeText(kModeBase, lock.mode).firstLine().c_str(),
                    codeText(kStatusBase, lock.status).c_str());
     });
     report.blank();

@@ -68,7 +68,7 @@ int clp_table_snapshot(const sqlm_collected& collected, RecordStream& records) {
         report.message(kTableHeadingRule);
     }
     printEach<TableEntry>(report, header->entries, records, [&](const TableEntry& table) {
-        report.row("%-20.20s %-20.20s %-20.20s  %10u  %10u %10u\n", table.text2, table.text1,
+        report.row("%-20.20s %-20.20s %-20.20s  %10u  %10u %10u\n", table.text80, table.text60,
                    codeText(kTableCodeBase, table.code).firstLine().c_str(),
                    table.counters[0].get(), table.counters[1].get(), table.counters[2].get());
     });

@@ -75,8 +75,9 @@ void printState(Report& report, uint32_t state) {
     if (state == 0) report.message(msg::kStateLine, {MessageText(msg::kNoStateBit)});
     for (const auto& bits : kStateBits) {
         for (int bit = bits.first; bit <= bits.last; ++bit) {
-            if ((state >> bit & 1) != 0)
+            if ((state >> bit & 1) != 0) {
                 report.message(msg::kStateLine, {MessageText(bits.base + bit)});
+            }
         }
     }
 }

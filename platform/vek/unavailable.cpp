@@ -33,7 +33,7 @@ int sqlegins_api(char*, sqlca* ca) { return notAvailable(ca); }
 int sqleregs_api(uint16_t, void*, sqlca* ca) { return notAvailable(ca); }
 int sqledreg_api(uint16_t, void*, sqlca* ca) { return notAvailable(ca); }
 int sqlefrce_api(int32_t, const be32*, uint16_t, sqlca* ca) { return notAvailable(ca); }
-int sqlecrea_api(const char*, const char*, const char*, DatabaseDescriptor*, void*, char, void*,
+int sqlecrea_api(const char*, const char*, const char*, CreationArea*, void*, char, void*,
                  sqlca* ca) {
     return notAvailable(ca);
 }

@@ -359,8 +359,9 @@ TEST_F(AdminCommands, AWarningIsContinuedOnceOrLeftToTheUser) {
             EXPECT_EQ(actionsAfter(sqlcode, false), (Actions{0, c.continueAction}));
             EXPECT_EQ(allocations.live, 0);
         }
-        for (int32_t sqlcode : c.others)
+        for (int32_t sqlcode : c.others) {
             EXPECT_EQ(actionsAfter(sqlcode, false), Actions{0}) << sqlcode;
+        }
     }
 }
 
@@ -424,14 +425,14 @@ TEST_F(AdminCommands, RollforwardReportsAfterItsReply) {
         call.store(4, "first");
         call.store(5, "sixteen, no end.");
         call.store(6, "third");
-        call.store(7, "1996-03-14-09.26.53.589793??");
+        call.store(7, "abcdefghijklmnopqrstuvwxyz??");
     };
     EXPECT_EQ(runCommand(55, Image("SALES")).transcript(),
               "<reply 0>\n\n"
               "<1>Roll forward of database SALES\n"
               " Result 1        = first\n"
               " Results 2 and 3 = sixteen, no end., third\n"
-              " Result 4        = 1996-03-14-09.26.53.589793\n"
+              " Result 4        = abcdefghijklmnopqrstuvwxyz\n"
               "<last 1>\n");
     EXPECT_EQ(runCommand(55).transcript(), "<reply -1>\n");
 }

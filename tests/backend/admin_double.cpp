@@ -151,8 +151,8 @@ int sqledreg_api(uint16_t a, void* b, sqlca* c) { return called(__func__, a, b, 
 int sqlefrce_api(int32_t a, const be32* b, uint16_t c, sqlca* d) {
     return called(__func__, a, b, c, d);
 }
-int sqlecrea_api(const char* a, const char* b, const char* c, DatabaseDescriptor* d, void* e,
-                 char f, void* g, sqlca* h) {
+int sqlecrea_api(const char* a, const char* b, const char* c, CreationArea* d, void* e, char f,
+                 void* g, sqlca* h) {
     return called(__func__, a, b, c, d, e, f, g, h);
 }
 int sqledrpd_api(const char* a, const char* b, sqlca* c) { return called(__func__, a, b, c); }

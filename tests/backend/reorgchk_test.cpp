@@ -55,13 +55,16 @@ protected:
         if (contains(text, "NQUANTILES")) return {{c8, name, i16, i16, real}, statistics};
         if (contains(text, "OVERFLOW")) return {{c8, name, i32, i32, i32, i32}, tables};
         if (contains(text, "COLTYPE")) return {{c8, i16, flag, i32}, columns};
-        if (contains(text, "NLEAF"))
+        if (contains(text, "NLEAF")) {
             return {{c8, name, c8, name, name, i16, i32, i16, i16, i32, real}, indexes};
-        if (contains(text, "SELECT CARD"))
+        }
+        if (contains(text, "SELECT CARD")) {
             return {{i32}, {{integerValue(contains(text, "EMPTY") ? 0 : 1000)}}};
+        }
         if (text.ends_with("'ID')")) return {{i16, flag}, {{smallintValue(10), "N"}}};
-        if (text.ends_with("'EIGHTEEN_CHARACTER')"))
+        if (text.ends_with("'EIGHTEEN_CHARACTER')")) {
             return {{i16, flag}, {{smallintValue(19), "Y"}}};
+        }
         return {{i16, flag}};
     }
 

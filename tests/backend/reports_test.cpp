@@ -227,8 +227,8 @@ protected:
 
     static Image entry(const std::string& operation, int tablespaces) {
         Image image = Image(404 + 20 * tablespaces).put16(14, tablespaces).put(16, operation);
-        image.put(18, "D").put(20, "19960314092653001").put(38, "F").put(40, "T");
-        image.put(42, "S0000001.LOG").put(55, "S2").put(68, "19960101000000").put(83, "SALES");
+        image.put(18, "o").put(20, "seventeen letters").put(38, "t").put(40, "d");
+        image.put(42, "earliest log").put(55, "l2").put(68, "id of a backup").put(83, "SALES");
         image.put(92, "ORDERS").put(111, std::to_string(tablespaces));
         image.put(117, " /backups/100%s \t").put(373, "weekly %n");
         for (int i = 0; i < tablespaces; ++i) {
@@ -237,7 +237,7 @@ protected:
         return image;
     }
 
-    std::vector<Image> entries = {entry("B", 0), entry("L", 11), entry("R", 1)};
+    std::vector<Image> entries = {entry("x", 0), entry("L", 11), entry("y", 1)};
     size_t next = 0;
 };
 

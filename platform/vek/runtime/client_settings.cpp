@@ -5,8 +5,7 @@
 
 namespace {
 
-/// By type, from 1: one connection at a time, the product's own rules, explicit disconnection,
-/// a commit in one phase, and at most one connection.
+/// By type, from 1: connect type 1, VEK, EXPLICIT, ONEPHASE and the number 1.
 constexpr uint16_t kValues[setting::kTypeCount] = {1, 1, 1, 1, 1};
 
 bool isKnown(const ClientSetting& entry) {

@@ -213,10 +213,10 @@ int sqlabind_util(sqlca* ca) {
     return ca->sqlcode;
 }
 
-int sqlustat_api(const char* table, uint16_t indexCount, const be32* /*indexes*/, uint8_t option,
+int sqlustat_api(const char* table, uint16_t nameCount, const be32* /*names*/, uint8_t option,
                  uint8_t /*shareLevel*/, sqlca* ca) {
-    if (option != statistics::kBasic || indexCount != 0) {
-        *ca = makeOutcome(sqlcode::kNotAvailable, {"RUNSTATS with details or for single indexes"});
+    if (option != statistics::kBasic || nameCount != 0) {
+        *ca = makeOutcome(sqlcode::kNotAvailable, {"RUNSTATS with details or a list of names"});
         return ca->sqlcode;
     }
     *ca = makeOutcome(0);

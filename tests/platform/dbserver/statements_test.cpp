@@ -363,7 +363,7 @@ TEST_F(Database, AServerThatDiesInMidFetchGivesAnErrorAndKeepsOnlyWhatWasCommitt
 
 TEST(ClientSettings, OnlyTheValuesThatHoldCanBeSet) {
     sqlca ca{};
-    ClientSetting settings[] = {{setting::kConnectType, 0}, {setting::kPhases, 0}};
+    ClientSetting settings[] = {{setting::kConnectType, 0}, {setting::kType4, 0}};
     EXPECT_EQ(sqleqryc_api(settings, 2, &ca), 0);
     EXPECT_EQ(settings[0].value, 1);
     EXPECT_EQ(sqlesetc_api(settings, 2, &ca), 0);

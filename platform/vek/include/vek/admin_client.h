@@ -15,10 +15,10 @@ namespace setting {
 
 /// The types run from 1 to kTypeCount.
 inline constexpr uint16_t kConnectType = 1;
-inline constexpr uint16_t kRules = 2;       ///< 1 VEK, 2 STD
-inline constexpr uint16_t kDisconnect = 3;  ///< 1 EXPLICIT, 2 CONDITIONAL, 3 AUTOMATIC
-inline constexpr uint16_t kPhases = 4;      ///< 0 NONE, 1 ONEPHASE, 2 TWOPHASE
-inline constexpr uint16_t kType5 = 5;       ///< a plain number
+inline constexpr uint16_t kType2 = 2;  ///< 1 VEK, 2 STD
+inline constexpr uint16_t kType3 = 3;  ///< 1 EXPLICIT, 2 CONDITIONAL, 3 AUTOMATIC
+inline constexpr uint16_t kType4 = 4;  ///< 0 NONE, 1 ONEPHASE, 2 TWOPHASE
+inline constexpr uint16_t kType5 = 5;  ///< a plain number
 inline constexpr uint16_t kTypeCount = 5;
 
 }  // namespace setting

@@ -8,7 +8,7 @@
 #include "vek/admin_lists.h"
 #include "vek/sqlca.h"
 
-struct DatabaseDescriptor {
+struct CreationArea {
     uint8_t opaque[316];
     be32 parts[3];  ///< references; null where the command has none
 };
@@ -26,9 +26,8 @@ int sqledreg_api(uint16_t value1, void* area1, sqlca* ca);
 int sqlefrce_api(int32_t count, const be32* applications, uint16_t value1, sqlca* ca);
 
 // Databases.
-int sqlecrea_api(const char* database, const char* text1, const char* text2,
-                 DatabaseDescriptor* descriptor, void* area1, char reserved1, void* reserved2,
-                 sqlca* ca);
+int sqlecrea_api(const char* database, const char* text1, const char* text2, CreationArea* creation,
+                 void* area1, char reserved1, void* reserved2, sqlca* ca);
 int sqledrpd_api(const char* database, const char* text1, sqlca* ca);
 int sqlemgdb_api(const char* database, const char* user, const char* password, sqlca* ca);
 int sqlerstd_api(const char* database, const char* user, const char* password, sqlca* ca);

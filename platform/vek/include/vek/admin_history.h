@@ -1,4 +1,4 @@
-// The history of a database's backups, restores and loads. Every call reports in its sqlca.
+// The history of the operations on a database. Every call reports in its sqlca.
 // Arguments with numbered names are agreed between the front end and the library; reserved ones are
 // null.
 #pragma once

@@ -22,9 +22,9 @@ inline constexpr uint8_t kShareLevelC = 'C';
 
 extern "C" {
 
-/// RUNSTATS. The table is "schema.name", where either part may stand in double quotes. `indexes`
-/// holds `indexCount` references to index names; none means all the table's indexes.
-int sqlustat_api(const char* table, uint16_t indexCount, const be32* indexes, uint8_t option,
+/// RUNSTATS. The table is "schema.name", where either part may stand in double quotes. `names`
+/// holds `nameCount` references to texts that are agreed between the front end and the library.
+int sqlustat_api(const char* table, uint16_t nameCount, const be32* names, uint8_t option,
                  uint8_t shareLevel, sqlca* ca);
 
 /// The code page in which sqlurdel takes names. The arguments are reserved.

@@ -1,6 +1,7 @@
 // The records in a snapshot's buffer. Each may be longer than it is declared here: its size word
 // leads to the next. Texts fill their fields and need no terminator. The `values` of a record are
-// the counters and texts that a report shows one to a line, by their offsets.
+// the counters and texts that a report shows one to a line, by their offsets. The number in a
+// field's name is its offset too.
 #pragma once
 
 #include <cstddef>
@@ -55,8 +56,8 @@ struct TableEntry {
     be32 code;
     be32 counters[3];
     uint8_t opaque2[32];
-    char text1[20];
-    char text2[20];
+    char text60[20];
+    char text80[20];
 };
 
 using sqlm_tablespace_header = sqlm_table_header;
@@ -87,11 +88,11 @@ struct LockEntry {
     be32 objectType;
     be32 mode;
     be32 status;
-    be32 number;
+    be32 number24;
     uint8_t opaque2[32];
-    char text1[20];
-    char text2[20];
-    char text3[20];
+    char text60[20];
+    char text80[20];
+    char text100[20];
 };
 
 /// An application in a list.
@@ -113,19 +114,19 @@ struct ListedApplication {
 /// An NVX application in a list.
 struct ListedNvxApplication {
     MonitorRecordHeader header;
-    be32 number1;
-    be32 number2;
-    char text1[20];
-    char text2[32];
-    char text3[4];
-    char text4[20];
-    char text5[20];
-    char text6[20];
-    char text7[20];
-    char text8[20];
-    char text9[20];
-    char text10[32];
-    char text11[4];
+    be32 number8;
+    be32 number12;
+    char text16[20];
+    char text36[32];
+    char text68[4];
+    char text72[20];
+    char text92[20];
+    char text112[20];
+    char text132[20];
+    char text152[20];
+    char text172[20];
+    char text192[32];
+    char text224[4];
 };
 
 static_assert(sizeof(sqlm_vek) == 120 && sizeof(sqlm_dbase) == 660);

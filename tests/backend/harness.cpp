@@ -15,6 +15,8 @@ Function* real(Function*, const char* name) {
     return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
 }
 
+bool allocationFails() { return allocations.failAfter >= 0 && allocations.failAfter-- == 0; }
+
 }  // namespace
 
 int sqlorque2(sqlo_que_desc*, sqlo_msg_hdr* message, int, int) {
@@ -35,16 +37,21 @@ void sqlorest(unsigned milliseconds) { queues.pauses.push_back(milliseconds); }
 
 int sqlogmblk(sqlo_pool pool, size_t size, unsigned flags, void** block) {
     *block = nullptr;
-    if (allocations.failAfter >= 0 && allocations.failAfter-- == 0) return sqlo::kNoMemory;
+    if (allocationFails()) return sqlo::kNoMemory;
     int result = real(sqlogmblk, "sqlogmblk")(pool, size, flags, block);
     allocations.live += result == 0;
     return result;
 }
 
+int sqloreallocblk(sqlo_pool pool, size_t size, void** block) {
+    if (allocationFails()) return sqlo::kNoMemory;
+    return real(sqloreallocblk, "sqloreallocblk")(pool, size, block);
+}
+
 int sqlofmblk(sqlo_pool pool, void* block) {
     int result = real(sqlofmblk, "sqlofmblk")(pool, block);
     allocations.live -= result == 0;
-    return result;
+    return allocations.releasesFail ? sqlo::kBadArgument : result;
 }
 
 Image Exchange::reply() const {

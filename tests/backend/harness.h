@@ -49,6 +49,8 @@ struct AllocatorWatch {
     int live = 0;
     /// How many allocations succeed before one fails; negative: all.
     int failAfter = -1;
+    /// Releases report a failure, although they do their work.
+    bool releasesFail = false;
 };
 inline AllocatorWatch allocations;
 

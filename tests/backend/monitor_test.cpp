@@ -249,15 +249,29 @@ TEST_F(Monitor, NothingToPrint) {
     allocations.failAfter = 0;
     size = 0;
     EXPECT_EQ(runCommand(25).transcript(), "<reply 0>\n");
+}
 
-    size = 1;
+TEST_F(Monitor, AMemoryFailureStopsTheBackEnd) {
+    auto sentBeforeStop = [](int code) {
+        clpbGlob.stop_bp = 0;
+        Exchange stopped = runCommand(code);
+        EXPECT_TRUE(stopped.result == 1 && clpbGlob.stop_bp && allocations.live == 0) << code;
+        return stopped.transcript();
+    };
     for (int code : {25, 28, 30}) {
         allocations.failAfter = 0;
-        Exchange starved = runCommand(code);
-        EXPECT_EQ(starved.result, 1);
-        EXPECT_TRUE(starved.sent.empty() && clpbGlob.stop_bp);
+        EXPECT_EQ(sentBeforeStop(code), "");
     }
-    EXPECT_EQ(library.traced, "66.10=ffffd603 81.1=ffffd603 95.1=ffffd603 ");
+    library.outcomes["sqlmonss"] = {1606};
+    allocations.failAfter = 1;
+    EXPECT_EQ(sentBeforeStop(25), "");
+    EXPECT_EQ(library.takeTraced(), "66.10=ffffd603 81.1=ffffd603 95.1=ffffd603 66.20=ffffd603 ");
+
+    allocations.releasesFail = true;
+    for (auto [code, probe] : {std::pair{25, "66.40="}, {28, "81.2="}, {30, "95.2="}}) {
+        EXPECT_TRUE(contains(sentBeforeStop(code), "<last "));
+        EXPECT_TRUE(library.takeTraced().starts_with(probe));
+    }
 }
 
 }  // namespace

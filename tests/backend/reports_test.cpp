@@ -264,6 +264,10 @@ TEST_F(History, AFailedOrInsatiableFetchEndsTheList) {
         EXPECT_TRUE(clpbGlob.stop_bp);
     }
 
+    allocations.releasesFail = true;
+    EXPECT_EQ(runCommand(29).result, 1);
+    allocations.releasesFail = false;
+
     int fetches = 0;
     library.scripts["sqluhgne"] = [&](const LibraryCall& call) {
         call.store(2, Image().put16(14, 10 + ++fetches).bytes);

@@ -48,8 +48,8 @@ void runNextCommand(ByteReader& input) {
         command.put32(at::blockSize(i), command.get32(at::blockSize(i)) % 1024);
         blocks.push_back(Image(4).bytes.append(asText(input.take(input.read<uint8_t>()))));
     }
-    Exchange exchange = serve(command, blocks);
-    require(exchange.result == kGoOn || clpbGlob.stop_bp != 0, "only a stop ends a command badly");
+    int result = serve(command, blocks).result;
+    require(result != kStop || clpbGlob.stop_bp != 0, "a handler that gives up stops the process");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "admin_double.h"
 #include "backend/sql/descriptor_area.h"
+#include "vek/admin_client.h"
 #include "vek/admin_config.h"
 #include "vek/admin_history.h"
 #include "vek/admin_recovery.h"
@@ -96,7 +97,10 @@ void answerLibraryCallsFrom(ByteReader& answers) {
     };
     library.scripts = {
         {"sqleatin_api", fill(answers, 3, sizeof(sqlca))},
-        {"sqleqryc_api", fill(answers, 0, 20)},
+        {"sqleqryc_api",
+         [&answers](const LibraryCall& call) {
+             call.store(0, readRecord(answers, call.arguments[1] * sizeof(ClientSetting)));
+         }},
         {"sqlurllf_api", fill(answers, 7, 28)},
         {"sqlfxdb", readConfiguration(answers, 1)},
         {"sqlfxsys", readConfiguration(answers, 0)},

@@ -138,6 +138,7 @@ TEST_F(AdminCommands, EachSlotMakesItsCall) {
         {70, Image(), replied("sqle_activate_db_api(P+0, P+9, P+1c, 0, ca)")},
         {71, Image(), replied("sqle_deactivate_db_api(P+0, P+9, P+1c, 0, ca)")},
     };
+    library.scripts["sqledrpd_api"] = [](auto& call) { EXPECT_STREQ(call.pointer(1), ""); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(runCommand(c.code, c.parm, fiveBlocks(), 1).result, 0);

@@ -154,6 +154,7 @@ TEST_F(Monitor, ASnapshotOfEveryRecordType) {
 }
 
 TEST_F(Monitor, AGroupThatIsOffShowsAsNotRecorded) {
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const std::string fields[] = {
         "Status 484 768 776 784 792 772 28 28",
         "672 676 680 728 748 708 688 692 700 960 968 Statement",
@@ -164,6 +165,7 @@ TEST_F(Monitor, AGroupThatIsOffShowsAsNotRecorded) {
         "504 132 148 180 256 236 216 140 504",
         "12 340 344 348 552 556 560",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     for (size_t group = 0; group < 6; ++group) {
         collected.put32(48 + 16 * group, 0);
         EXPECT_EQ(labelsOf(runCommand(25), "(not recorded)"), fields[group]) << group;
@@ -203,7 +205,7 @@ TEST_F(Monitor, TheWalkStaysInsideTheBuffer) {
     }
 
     const std::string next = Record('1', 120).bytes;
-    for (Image lying :
+    for (const Image& lying :
          {Image(next).put32(0, 0), Image(next).put32(0, 119), Image(next).put32(0, -1),
           tableHeader('5', -1).put32(332, 0), lockedDatabase(-1), application().put32(684, -1)}) {
         records = lying.bytes + next;

@@ -185,7 +185,8 @@ TEST_F(Reorgchk, MultiByteNamesKeepTheColumnsInLine) {
 }
 
 TEST_F(Reorgchk, RunstatsRenewsTheKindsOfStatisticsThatExist) {
-    auto row = [](const std::string& name, int quantiles, int frequent, ScriptedValue factor) {
+    auto row = [](const std::string& name, int quantiles, int frequent,
+                  const ScriptedValue& factor) {
         return Row{"APP     ", varcharValue(name), smallintValue(quantiles),
                    smallintValue(frequent), factor};
     };

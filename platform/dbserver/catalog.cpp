@@ -157,10 +157,12 @@ void userFunction(sqlite3_context* call, int /*count*/, sqlite3_value** /*argume
     sqlite3_result_text(call, session->user.c_str(), -1, SQLITE_STATIC);
 }
 
-/// TABLE_NAME(name, schema) and TABLE_SCHEMA(name, schema): no table has a second name here.
+/// TABLE_NAME(name, schema) and TABLE_SCHEMA(name, schema): no table has a second name here, and
+/// the schema that is not given is the user's.
 template <int kArgument>
-void namePartFunction(sqlite3_context* call, int /*count*/, sqlite3_value** arguments) {
+void namePartFunction(sqlite3_context* call, int count, sqlite3_value** arguments) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[kArgument]));
+    if (kArgument == 1 && text && trim(text).empty()) return userFunction(call, count, arguments);
     if (text) sqlite3_result_text(call, upperCase(trimRight(text)).c_str(), -1, SQLITE_TRANSIENT);
 }
 

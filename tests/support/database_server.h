@@ -24,6 +24,9 @@ public:
     /// The SQLite file of DEMO.
     std::string databaseFile() const { return directory_.path("DEMO.db"); }
 
+    /// The listening process, while the server runs.
+    pid_t pid() const { return process_->pid(); }
+
     /// Adds a user or gives them a new password.
     void setUser(const std::string& user, const std::string& password) const;
 

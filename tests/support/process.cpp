@@ -114,3 +114,21 @@ Outcome run(const Command& command, std::string_view input) {
     int status = process.wait();
     return {status, readFile(files.path("out")), readFile(files.path("err"))};
 }
+
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::string task = std::to_string(parent);
+    std::istringstream list(readFile("/proc/" + task + "/task/" + task + "/children"));
+    std::vector<pid_t> children;
+    for (pid_t child; list >> child;) children.push_back(child);
+    return children;
+}
+
+Usage usageOf(pid_t pid) {
+    constexpr int kFieldsBeforeTimes = 13;
+    std::istringstream fields(readFile("/proc/" + std::to_string(pid) + "/stat"));
+    std::string skipped;
+    for (int i = 0; i < kFieldsBeforeTimes; ++i) fields >> skipped;
+    Usage ticks{};
+    fields >> ticks.own >> ticks.kernel;
+    return {ticks.own / sysconf(_SC_CLK_TCK), ticks.kernel / sysconf(_SC_CLK_TCK)};
+}

@@ -57,3 +57,12 @@ struct Outcome {
 
 /// Runs a command to its end with `input` as its standard input.
 Outcome run(const Command& command, std::string_view input = {});
+
+std::vector<pid_t> childrenOf(pid_t parent);
+
+/// The processor seconds that a process has spent in its own code and in the kernel.
+struct Usage {
+    double own;
+    double kernel;
+};
+Usage usageOf(pid_t pid);

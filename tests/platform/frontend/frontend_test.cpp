@@ -1,13 +1,11 @@
 // The front end, with the real back end and scripted statements behind it. The test is their shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 
-#include "support/files.h"
-#include "support/process.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -20,23 +18,14 @@ constexpr const char* kPeople =
     "\n"
     "  2 row(s) selected.\n\n";
 
-class FrontEnd : public testing::Test {
+class FrontEnd : public testing::Test, protected CommandLine {
 protected:
-    FrontEnd() {
-        std::string wrapper = "#!/bin/sh\necho $$ >'" + files_.path("pid") + "'\nexec";
-        for (const std::string& word : builtProgram("../tests/bin/vekbp_scripted"))
-            wrapper += " '" + word + "'";
-        chmod(files_.write("backend", wrapper + " \"$@\"\n").c_str(), 0700);
-    }
+    FrontEnd() : CommandLine("../tests/bin/vekbp_scripted") {}
 
     void TearDown() override {
         EXPECT_EQ(vek("terminate").status, 0);
-        EXPECT_EQ(listDirectory(queues_.path()), std::vector<std::string>());
+        EXPECT_EQ(queues(), std::vector<std::string>());
     }
-
-    static Command call(const std::string& command) { return {nativePath("bin/vek"), command}; }
-    static Outcome vek(const std::string& command) { return run(call(command)); }
-    static Outcome script(const std::string& input) { return run({nativePath("bin/vek")}, input); }
 
     /// The statements since the last look.
     std::string takeLog() {
@@ -49,12 +38,7 @@ protected:
         return eventually([&] { return contains(readFile(files_.path("log")), statement); });
     }
 
-    pid_t backEnd() { return std::stoi(readFile(files_.path("pid"))); }
-
-    TempDir queues_;
     TempDir files_;
-    ScopedEnv queueDirectory_{"VEK_QUEUE_DIR", queues_.path()};
-    ScopedEnv program_{"VEK_BACKEND", files_.path("backend")};
     ScopedEnv log_{"STATEMENT_LOG", files_.path("log")};
     ScopedEnv password_{"VEK_PASSWORD", "Secret"};
     ScopedEnv autocommit_{"VEK_AUTOCOMMIT", "off"};
@@ -185,7 +169,7 @@ TEST_F(FrontEnd, DoesNotWaitForABackEndThatHasDied) {
         Process served(call("slow"));
         ASSERT_TRUE(started("slow"));
         Process waiting(call("select 1"));
-        ASSERT_TRUE(eventually([&] { return listDirectory(queues_.path()).size() == 4; }));
+        ASSERT_TRUE(eventually([&] { return queues().size() == 4; }));
         kill(backEnd(), number);
         EXPECT_EQ(served.wait(), 1);
         EXPECT_EQ(waiting.wait(), 0);
@@ -199,7 +183,7 @@ TEST_F(FrontEnd, DoesNotWaitForABackEndThatHasDied) {
 TEST_F(FrontEnd, StartsTheBackEndBesideItself) {
     ScopedEnv program("VEK_BACKEND", std::nullopt);
     EXPECT_EQ(vek("connect").out, "Not connected to a database.\n");
-    EXPECT_FALSE(fileExists(files_.path("pid")));
+    EXPECT_EQ(backEnd(), 0);
 }
 
 TEST_F(FrontEnd, AsksForThePasswordOnTheTerminalOnly) {

@@ -1,0 +1,199 @@
+// From a typed command to SQLite and back. The back end, the client library and the drivers are
+// this preset's; the front end and the server are the host's.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "support/command_line.h"
+#include "support/database_server.h"
+
+namespace {
+
+const std::string kNumbers = "with recursive s(n) as (select 1 union all select n + 1 from s) ";
+
+class EndToEnd : public testing::Test, protected CommandLine {
+protected:
+    explicit EndToEnd(std::string_view backEnd = "vekbp_s") : CommandLine(backEnd) {}
+
+    void SetUp() override { ASSERT_EQ(output("connect to demo"), "Connected to DEMO.\n"); }
+
+    void TearDown() override {
+        output("terminate");
+        EXPECT_EQ(backEndErrors(), "");
+        EXPECT_EQ(queues(), std::vector<std::string>());
+        EXPECT_TRUE(eventually([&] { return childrenOf(server.pid()).empty(); }));
+    }
+
+    /// What commands print that all succeed.
+    static std::string output(const std::string& commands) {
+        Outcome outcome = script(commands);
+        EXPECT_EQ(outcome.status, 0) << commands.substr(0, 200);
+        EXPECT_EQ(outcome.err, "");
+        return outcome.out;
+    }
+
+    static testing::AssertionResult fails(const std::string& command, std::string_view error) {
+        Outcome outcome = vek(command);
+        if (outcome.status == 1 && contains(outcome.err, error)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << outcome.status << ": " << outcome.out << outcome.err;
+    }
+
+    static void readToFirstRow(const Process& query) {
+        while (!query.readLine().starts_with("---")) continue;
+        query.readLine();
+    }
+
+    /// A call whose errors come with its output.
+    static Command withErrors(const std::string& command) {
+        return {"sh", "-c", "exec \"$0\" \"$1\" 2>&1", nativePath("bin/vek"), command};
+    }
+
+    void showsEveryType() {
+        output(
+            "create table t (a smallint, b integer, c bigint, d decimal(7,2), e double, f char(3), "
+            "g varchar(4))\n"
+            "create table u (h date, i time, j timestamp, k blob)\n"
+            "insert into t values (-32768, 2147483647, -9223372036854775807, -0.5, 1.25, 'x', "
+            "'four'), (0, 0, 0, 0, 0, '', ''), (null, null, null, null, null, null, null)\n"
+            "insert into u values ('1996-03-14', '09:26:53', '1996-03-14 09:26:53.589793', "
+            "x'00ff'), (null, null, null, null)");
+        EXPECT_EQ(output("select a, b, c, d from t"),
+                  "\n"
+                  "A      B           C                     D        \n"
+                  "------ ----------- --------------------- ---------\n"
+                  "-32768  2147483647 -9223372036854775807.     -0.50\n"
+                  "     0           0                    0.      0.00\n"
+                  "     -           -                     -         -\n"
+                  "\n  3 row(s) selected.\n\n");
+        EXPECT_EQ(output("select e, f, g from t"),
+                  "\n"
+                  "E                        F   G   \n"
+                  "------------------------ --- ----\n"
+                  "  +1.25000000000000E+000 x   four\n"
+                  "  +0.00000000000000E+000         \n"
+                  "                       - -   -   \n"
+                  "\n  3 row(s) selected.\n\n");
+        EXPECT_EQ(output("select h, i, j from u"),
+                  "\n"
+                  "H          I        J                         \n"
+                  "---------- -------- --------------------------\n"
+                  "1996-03-14 09:26:53 1996-03-14 09:26:53.589793\n"
+                  "-          -        -                         \n"
+                  "\n  2 row(s) selected.\n\n");
+        EXPECT_TRUE(contains(output("select k from u"), "\nx'00FF' "));
+    }
+
+    DatabaseServer server;
+};
+
+struct EndToEndReentrant : EndToEnd {
+    EndToEndReentrant() : EndToEnd("vekbp_r") {}
+};
+
+TEST_F(EndToEnd, ValuesOfEveryTypeAndNullsComeBack) { showsEveryType(); }
+TEST_F(EndToEndReentrant, ValuesOfEveryTypeAndNullsComeBack) { showsEveryType(); }
+
+TEST_F(EndToEnd, StatementsRowsAndResultsMayBeLongerThanABlock) {
+    std::string text(32700, 'x');
+    text.replace(8190, 2, "YZ");
+    output("create table t (a long varchar, b long varchar, c integer)\ninsert into t values ('" +
+           text + "', '', 7)\nupdate t set b = a");
+    std::string shown = text.substr(0, 8192);
+    EXPECT_TRUE(contains(output("select * from t"), "\n" + shown + " " + shown + "           7\n"));
+
+    std::string rows;
+    for (int n = 1; n <= 5000; ++n) {
+        std::string number = std::to_string(n);
+        rows.append(11 - number.size(), ' ').append(number) += '\n';
+    }
+    output("create table n (n integer)\ninsert into n " + kNumbers + "select n from s limit 5000");
+    EXPECT_TRUE(
+        output("select n from n order by n").ends_with(rows + "\n  5000 row(s) selected.\n\n"));
+}
+
+TEST_F(EndToEnd, OnlyCommittedChangesLast) {
+    output(
+        "create table t (n integer)\nset autocommit off\n"
+        "insert into t values (1)\ncommit\n"
+        "insert into t values (2)\nrollback\n"
+        "insert into t values (3)\nterminate");
+    EXPECT_TRUE(output("connect to demo\nselect n from t")
+                    .ends_with("-\n          1\n\n  1 row(s) selected.\n\n"));
+}
+
+TEST_F(EndToEnd, ACursorFetchesAndChangesItsRow) {
+    output(
+        "create table t (n integer)\ninsert into t values (1), (2), (3)\n"
+        "declare c cursor with hold for select n from t for update\nopen c");
+    EXPECT_TRUE(contains(output("fetch c for 2 rows"), "          1\n          2\n\n"));
+    output(
+        "update t set n = 20 where current of c\nfetch c\ndelete from t where current of c\nclose "
+        "c");
+    EXPECT_TRUE(contains(output("select n from t"), "-\n          1\n         20\n\n"));
+    EXPECT_TRUE(fails("fetch c", "not open"));
+}
+
+TEST_F(EndToEnd, TheCatalogCommandsShowTheRealSchema) {
+    output(
+        "create table \"O'K\" (n integer not null)\ncreate index i on \"O'K\" (n)\n"
+        "insert into \"O'K\" " +
+        kNumbers + "select n from s limit 1234");
+    EXPECT_TRUE(contains(output("list tables"), "\nO'K                TESTER   T "));
+    EXPECT_TRUE(contains(output("list packages for system"), "\nSQLC2ALR NULLID "));
+    EXPECT_TRUE(contains(output("describe select n from \"O'K\""), " 4               1   N"));
+    EXPECT_TRUE(contains(output("query client"), "EXPLICIT"));
+
+    EXPECT_TRUE(contains(output("reorgchk"), "\nTESTER   O'K                      - "));
+    std::string report = output("reorgchk update statistics");
+    EXPECT_TRUE(contains(report, "\nTESTER   O'K                   1234 ")) << report;
+    EXPECT_TRUE(contains(report, "\nTESTER   I                    1234 ")) << report;
+    output("delete from \"O'K\" where n > 10\nrunstats on table tester.\"O'K\"");
+    EXPECT_TRUE(contains(output("reorgchk on table \"O'K\""), "O'K                     10 "));
+}
+
+TEST_F(EndToEnd, FailuresAreExplained) {
+    EXPECT_TRUE(fails("select * from absent",
+                      "(SQLSTATE 42000): The statement cannot be run: no such table: absent"));
+    EXPECT_TRUE(fails("connect to nowhere", "NOWHERE"));
+    ScopedEnv password("VEK_PASSWORD", "wrong");
+    EXPECT_TRUE(fails("connect to demo user tester", "The user name or the password is wrong."));
+    output("connect reset");
+    EXPECT_TRUE(fails("values (1)", "There is no database connection."));
+}
+
+TEST_F(EndToEnd, AnInterruptEndsALongQueryAndKeepsTheConnection) {
+    Process printing(withErrors(kNumbers + "select n from s"));
+    readToFirstRow(printing);
+    printing.signal(SIGINT);
+    std::string line;
+    while (!(line = printing.readLine()).starts_with("vek:")) continue;
+    EXPECT_TRUE(contains(line, "error -952")) << line;
+    EXPECT_EQ(printing.wait(), 1);
+
+    // This one keeps the server busy for ever, so the interrupt has to travel there.
+    pid_t serving = childrenOf(server.pid()).at(0);
+    double idle = usageOf(serving).own;
+    Process searching(withErrors(kNumbers + "select count(*) from s"));
+    ASSERT_TRUE(eventually([&] { return usageOf(serving).own > idle + 0.1; }));
+    searching.signal(SIGINT);
+    while (!(line = searching.readLine()).starts_with("vek:")) continue;
+    EXPECT_TRUE(contains(line, "error -952")) << line;
+    EXPECT_EQ(searching.wait(), 1);
+
+    EXPECT_TRUE(contains(output("values (42)"), " 42"));
+}
+
+TEST_F(EndToEnd, AServerKilledInMidFetchGivesAnErrorAndNoCount) {
+    Process query(withErrors(kNumbers + "select n from s"));
+    readToFirstRow(query);
+    server.kill();
+    std::string line;
+    while ((line = query.readLine()).starts_with(' ')) continue;
+    EXPECT_TRUE(line.starts_with("vek: error -")) << line;
+    EXPECT_EQ(query.wait(), 1);
+
+    server.start();
+    EXPECT_TRUE(contains(output("connect to demo\nvalues (42)"), " 42"));
+}
+
+}  // namespace

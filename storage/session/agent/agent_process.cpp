@@ -38,6 +38,7 @@ int semaphoreId = kNoId;
 std::atomic<int> collecting;
 std::atomic<pid_t> tcaPID;
 std::atomic<int> exitStatus;
+std::atomic<pid_t> agentsParent;
 
 bool handlerInstalled = false;
 struct sigaction applicationHandler;
@@ -68,9 +69,10 @@ void collectAgent(int waitFlags) {
     tcaPID = 0;
 }
 
+// A forked copy of the application inherits this handler, and would take the agent for gone.
 void DeadChild(int /*signal*/) {
     int error = errno;
-    collectAgent(WNOHANG);
+    if (getpid() == agentsParent) collectAgent(WNOHANG);
     errno = error;
 }
 
@@ -237,6 +239,7 @@ int startAgent(const char* program) {
         trLogPrintf(tr::kTrusted, "Unable to initialize semaphores, errno = %d.\n", errno);
         return rc::kAgentSemaphoresNotSet;
     }
+    agentsParent = getpid();
     installHandler();
     exitStatus = 0;
     pid_t child = fork();

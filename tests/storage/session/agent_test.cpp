@@ -20,7 +20,9 @@
 
 // The linker sends these calls here, so that a test can make one fail.
 static std::string failingCall;
+static int lastSemaphores = -1;
 
+// NOLINTBEGIN(bugprone-reserved-identifier): the linker dictates these names.
 extern "C" {
 decltype(shmget) __real_shmget;
 decltype(shmat) __real_shmat;
@@ -35,10 +37,11 @@ void* __wrap_shmat(int id, const void* address, int flags) {
 }
 int __wrap_semget(key_t key, int count, int flags) {
     if (failingCall == "semget") return -1;
-    return __real_semget(key, failingCall == "semctl" ? 1 : count, flags);
+    return lastSemaphores = __real_semget(key, failingCall == "semctl" ? 1 : count, flags);
 }
 pid_t __wrap_fork() { return failingCall == "fork" ? -1 : __real_fork(); }
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -195,6 +198,7 @@ TEST_F(AgentSession, AFailedStartLeavesNothing) {
         EXPECT_EQ(sessInit(session), code) << call;
         failingCall.clear();
         EXPECT_TRUE(nothingLeft()) << call;
+        EXPECT_LT(semctl(lastSemaphores, 0, GETVAL, nullptr), 0) << call;
     }
 }
 
@@ -411,6 +415,13 @@ TEST_F(AgentSession, LostSemaphoresGive294) {
               }),
               0);
     EXPECT_EQ(sessOpen(session), 294);
+}
+
+// The copy inherits the handler and the segment, but the agent is not its child.
+TEST_F(AgentSession, AForkedCopyOfTheApplicationLeavesTheSessionAlone) {
+    ASSERT_EQ(init(agree), 0);
+    EXPECT_EQ(Process([] { return raise(SIGCHLD); }).wait(), 0);
+    EXPECT_EQ(sessOpen(session), 0);
 }
 
 TEST_F(AgentSession, TheApplicationGetsItsHandlerBack) {

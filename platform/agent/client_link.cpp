@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +26,7 @@ union SemaphoreArgument {
 
 bool isCallersOwn(const ipc_perm& permissions) {
     return permissions.uid == getuid() && permissions.cuid == getuid() &&
-           (permissions.mode & 077) == 0;
+           (permissions.mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 [[noreturn]] void abandon() {
@@ -39,10 +40,12 @@ void checkOnParent(int /*signal*/) {
     if (getppid() != client) abandon();
 }
 
-// What a terminal sends to the whole job is for the application to act on.
+// What a terminal sends to the whole job is for the application to act on. SIGTERM may end the
+// application at the same moment, and then nobody else clears up.
 void followParent() {
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
+    signal(SIGTERM, [](int) { abandon(); });
     signal(SIGHUP, checkOnParent);
     sigset_t none;
     sigemptyset(&none);

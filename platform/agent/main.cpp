@@ -30,6 +30,15 @@ bool giveUpRoot() {
            setresuid(getuid(), getuid(), getuid()) == 0 && prctl(PR_SET_DUMPABLE, 0) == 0;
 }
 
+// The agent has no use for these streams, and the password file must not get one of their numbers.
+bool silenceStandardStreams() {
+    int nowhere = open("/dev/null", O_RDWR);
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (dup2(nowhere, stream) < 0) return false;
+    }
+    return nowhere <= STDERR_FILENO || close(nowhere) == 0;
+}
+
 // Closes what the application had open, so that the agent keeps none of its pipes from ending.
 void closeAllBut(int one, int another) {
     int last = std::max({one, another, STDERR_FILENO});
@@ -67,7 +76,7 @@ bool adoptMessages(const TcaShrMemBlock& segment) {
 
 int main(int argc, char** argv) {
     if (argc != 3 || strcmp(argv[2], kAgentIdentification) != 0) quit(AgentExit::badCall);
-    int passwordFile = openPasswordFile();
+    int passwordFile = silenceStandardStreams() ? openPasswordFile() : -1;
     if (passwordFile < 0 || !giveUpRoot()) quit(AgentExit::noPasswordFile);
 
     TcaShrMemBlock* segment = attachSegment(atoi(argv[1]));

@@ -7,10 +7,12 @@
 #include "session/session.h"
 
 /// Opens the file, and creates it if need be. Returns its descriptor, or -1 when anyone but root
-/// could have put it there or can read it.
+/// could have put it there or can read it. Unless the caller is root, it is open for reading only.
 int openPasswordFile();
 
 /// A password is kept for a node at one server, and offered to no other: whoever plays the server
-/// could test guesses against the sign-on. Both return false when they cannot do their work.
+/// could test guesses against the sign-on. False when there is none.
 bool findPassword(const Session& session, std::span<char> password);
+
+/// False when the file cannot be written.
 bool keepPassword(const Session& session, std::string_view password);

@@ -1,7 +1,11 @@
 // The session lives in the agent's own memory; the segment only ever gets a copy of it.
 #include "requests.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "client_link.h"
 #include "common/text.h"
@@ -32,16 +36,33 @@ int supplyPassword(char* buffer) {
     return 0;
 }
 
-int initialise() {
-    caller = shared->caller;
-    SessionImage image = shared->session;
-    for (std::span<char> text :
-         std::initializer_list<std::span<char>>{caller.serverAddress, caller.nodeName, caller.owner,
-                                                caller.platform, caller.signOnText}) {
-        if (isTerminated(text)) continue;
-        caller = {};
-        return rc::kInvalidArgument;
+bool isCallerRoot() { return getuid() == 0; }
+
+// Any other user signs on as the owner of that user's objects, whatever the segment says. Without
+// an owner the node's password would open everybody's.
+void nameOwner(std::span<char> owner) {
+    if (isCallerRoot()) return;
+    const passwd* user = getpwuid(getuid());
+    if (!user || user->pw_name[0] == '\0' || !copyText(owner, user->pw_name)) {
+        TextWriter(owner).format("user %u", getuid());
     }
+}
+
+bool areTerminated(const CallerTexts& texts) {
+    return isTerminated(texts.serverAddress) && isTerminated(texts.nodeName) &&
+           isTerminated(texts.owner) && isTerminated(texts.platform) &&
+           isTerminated(texts.signOnText);
+}
+
+int initialise() {
+    // A new session replaces whatever was open, also when it is refused.
+    session.state = SessionState::sUninit;
+    SessionImage image = shared->session;
+    caller = shared->caller;
+    if (!areTerminated(caller)) return rc::kInvalidArgument;
+    nameOwner(caller.owner);
+    copyText(shared->caller.owner, caller.owner);
+
     options.tcpBuffSize = std::clamp<uint32_t>(shared->options.tcpBuffSize, 1, INT16_MAX);
     options.tcpWindowSize = shared->options.tcpWindowSize;
     options.tcpDebug = shared->options.tcpDebug;
@@ -62,43 +83,34 @@ int initialise() {
     session.serverText2 = server.text2;
     session.serverName = server.name;
     session.verbBuffer = verbBuffer;
-
-    // A new session replaces whatever was open.
-    session.state = SessionState::sUninit;
     return sessInit(session);
 }
 
+// Only root's word is taken for a password: any other user may be playing the server.
+int keep() {
+    if (!isCallerRoot()) return rc::kNoAccess;
+    if (keepPassword(session, password)) return rc::kOk;
+    trLogPrintf(tr::kTrusted, "The trusted agent cannot keep the password, errno = %d.\n", errno);
+    return rc::kIoError;
+}
+
 // Tries the kept password first. One that the library had to give is kept once it has proved right.
-int open() {
+int openSession() {
     session.signOnKind = shared->session.signOnKind;
-    if (session.state != SessionState::sInit) return sessOpen(session);
+    if (session.state != SessionState::sInit) return sessOpen(session);  // which refuses
     if (findPassword(session, password)) {
         int result = sessOpen(session);
         if (result != rc::kAuthenticationFailed) return result;
         wipe(password);
     }
     int result = sessOpen(session);
-    if (result != rc::kOk || !session.authenticated) return result;
-    if (!keepPassword(session, password))
-        trLogPrintf(tr::kTrusted, "The password cannot be kept.\n");
+    if (result == rc::kOk && session.authenticated) keep();
     return result;
 }
 
-// Any local user can ask this, so the server must confirm the password in a sign-on of its own.
 int registerPassword() {
     if (session.state != SessionState::sSignedOn) return rc::kProtocolViolation;
-    if (!takePassword() || password[0] == '\0') return rc::kBadPasswordLength;
-
-    Session probe = session;
-    probe.state = SessionState::sUninit;
-    probe.socketOpen = false;
-    probe.signOnKind = SignOnKind::backupClient;
-    int result = sessInit(probe);
-    if (result == rc::kOk) result = sessOpen(probe);
-    sessClose(probe);
-    sessTerminate(probe);
-    if (result != rc::kOk) return result;
-    return keepPassword(session, password) ? rc::kOk : rc::kIoError;
+    return takePassword() && password[0] != '\0' ? keep() : rc::kBadPasswordLength;
 }
 
 MutableBytes sharedVerbBuffer() {
@@ -122,7 +134,7 @@ int sendVerb() {
 int perform(TcaRequest request) {
     switch (request) {
         case TcaRequest::initialise: return initialise();
-        case TcaRequest::open: return open();
+        case TcaRequest::open: return openSession();
         case TcaRequest::close: return sessClose(session);
         case TcaRequest::terminate: return sessTerminate(session);
         case TcaRequest::receiveVerb: return receiveVerb();

@@ -54,11 +54,12 @@ void endSession(ApiSessData& data) {
     if (session.state == SessionState::sTransErr) sessInit(session);  // the only way out of it
     if (session.state != SessionState::sUninit) sessClose(session);
     sessTerminate(session);
-    session.owner = data.owner;  // the agent's copy of it has gone with the shared segment
 }
 
+// The trusted agent may give the session an owner.
 int initSession(ApiSessData& data) {
     int code = sessInit(*data.session);
+    if (code == VRN_RC_OK) copyText(data.owner, data.session->owner);
     if (code != VRN_RC_OK) endSession(data);
     return code;
 }

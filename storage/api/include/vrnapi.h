@@ -123,6 +123,7 @@ void vrnQueryApiVersion(ApiVersion* version);
  *    configFile    a file of options and of INCLUDE and EXCLUDE statements
  *    optionString  options such as "-servername=main -compressalways=yes"
  *  With PASSWORDACCESS GENERATE the trusted agent signs on, and `node` and `owner` must be empty.
+ *  The agent may give the session an owner.
  *
  *  VRN_RC_PASSWORD_EXPIRED leaves the handle valid for vrnChangePW and vrnTerminate. Every other
  *  failure leaves no handle. While the session lasts, SIGCHLD is unblocked. */

@@ -59,7 +59,7 @@ int takeIdentity(ApiSessData& data, const InitArguments& given) {
     return VRN_RC_OK;
 }
 
-int initialise(ApiSessData& data, const InitArguments& given) {
+int configureAndSignOn(ApiSessData& data, const InitArguments& given) {
     if (given.password) {
         if (strlen(given.password) > VRN_MAX_PASSWORD) return VRN_RC_LONG_PASSWORD;
         if (int code = keepPassword(data, given.password)) return code;
@@ -75,8 +75,10 @@ int initialise(ApiSessData& data, const InitArguments& given) {
     trPrintf(tr::kApi, "caller's ver/rel/lev = %d/%d/%d  library's ver/rel/lev = %d/%d/%d\n",
              given.version.version, given.version.release, given.version.level, VRN_API_VERSION,
              VRN_API_RELEASE, VRN_API_LEVEL);
+    return StartSession(data);
+}
 
-    if (int code = StartSession(data)) return code;
+int loadFromServer(ApiSessData& data) {
     trPrintf(tr::kApi, "StartSession done. useTrustedAgent = %s\n",
              data.session->useAgent ? "true" : "false");
     if (int code = GetMyFSTable(data)) return code;
@@ -124,9 +126,11 @@ int16_t vrnInit(uint32_t* handle, const ApiVersion* version, const char* node, c
     if (int code = anCreateAnchor(anchor)) return code;
     *handle = anchor->handle;
 
-    int code = initialise(*anchor->data,
-                          {*version, node, owner, password, platform, configFile, optionString});
-    if (code != VRN_RC_OK && code != VRN_RC_PASSWORD_EXPIRED) ApiCleanUp(anchor->handle);
+    int code = configureAndSignOn(
+        *anchor->data, {*version, node, owner, password, platform, configFile, optionString});
+    if (code == VRN_RC_PASSWORD_EXPIRED) return code;  // the handle stays, for vrnChangePW
+    if (code == VRN_RC_OK) code = loadFromServer(*anchor->data);
+    if (code != VRN_RC_OK) ApiCleanUp(anchor->handle);
     return code;
 }
 

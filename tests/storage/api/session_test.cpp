@@ -216,6 +216,11 @@ TEST_F(Session, AnExpiredPasswordKeepsTheHandleForItsChange) {
     ASSERT_EQ(vrnChangePW(handle, StoreServer::kPassword, "new"), 0);
     EXPECT_EQ(client.store(kName, "data"), 0);
     EXPECT_STREQ(backups().at(0).className, "LONGTERM");
+
+    // The same number as a reason for an abort must not keep a handle that has no policy set.
+    relay.answer(kFsQry, aborted(VRN_RC_PASSWORD_EXPIRED));
+    EXPECT_EQ(client.open({.password = "new"}), VRN_RC_PASSWORD_EXPIRED);
+    EXPECT_EQ(client.close(), VRN_RC_UNKNOWN_HANDLE);
 }
 
 TEST_F(Session, TheChildSignalIsUnblockedOnlyWhileItLasts) {

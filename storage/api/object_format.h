@@ -48,8 +48,10 @@ enum class Compression : uint8_t { none = 0, lzw = 2 };
 inline constexpr uint8_t kStructuredData = 2;
 
 struct DataRecordHeader {
+    static constexpr uint64_t kToTheEnd = UINT64_MAX;
+
     uint8_t type = 2;
-    be64 length = UINT64_MAX;
+    be64 length = kToTheEnd;
 };
 
 struct ObjDataHeader {

@@ -48,8 +48,14 @@ void answerConfirm(Session& session) {
     }
 }
 
-// How the server's EndTxn ends the stream; VRN_RC_MORE when it only announces a mount that the
-// application waits for.
+// Whether an abort only announces a mount that the application waits for, which is then noted.
+bool awaitMount(GetWork& work, int reason) {
+    if (reason != VRN_RC_MOUNT_NEEDED || !work.mountWait || !work.object.firstVerb) return false;
+    work.object.awaitingMount = true;
+    return true;
+}
+
+// How the server's EndTxn ends the stream; VRN_RC_MORE when it goes on after a mount.
 int endOfStream(VerbReader& verb, GetWork& work) {
     auto end = verb.fixed<EndTxnVerb>();
     int result = verb.ok() ? VRN_RC_FINISHED : VRN_RC_PROTOCOL_ERROR;
@@ -57,9 +63,7 @@ int endOfStream(VerbReader& verb, GetWork& work) {
         trPrintf(tr::kApi, "Server aborted transaction. Reason code: %d\n", end.reason);
         if (end.reason != VRN_RC_DATA_ENDED) result = abortCode(end.reason);
     }
-    if (result == VRN_RC_MOUNT_NEEDED && work.mountWait && work.object.firstVerb) {
-        return VRN_RC_MORE;
-    }
+    if (awaitMount(work, result)) return VRN_RC_MORE;
     work.streamOpen = false;
     return result;
 }
@@ -70,9 +74,7 @@ int endOfObject(VerbReader& verb, GetWork& work) {
     if (!verb.ok()) return VRN_RC_PROTOCOL_ERROR;
     if (reason == 0 || reason == VRN_RC_DATA_ENDED) return VRN_RC_FINISHED;
     trPrintf(tr::kApi, "Server aborted sub-transaction. Reason code: %d\n", reason);
-    work.object.awaitingMount =
-        reason == VRN_RC_MOUNT_NEEDED && work.mountWait && work.object.firstVerb;
-    return work.object.awaitingMount ? VRN_RC_MORE : abortCode(reason);
+    return awaitMount(work, reason) ? VRN_RC_MORE : abortCode(reason);
 }
 
 void setOutcome(ObjectProgress& object, int outcome) {
@@ -207,9 +209,32 @@ int ApiWrite(ObjectProgress& object, ApiBuffer& buffer) {
     return VRN_RC_OK;
 }
 
+// Delivers what the last verb still holds. VRN_RC_OK when nothing is left of it.
+int GetLeftOver(Session& session, GetWork& work, ApiBuffer& buffer) {
+    ObjectProgress& object = work.object;
+    int code = VRN_RC_OK;
+    while (code == VRN_RC_OK && (!object.undelivered.empty() || object.expanding)) {
+        code = object.undelivered.empty() ? expandMore(session, work) : ApiWrite(object, buffer);
+    }
+    return code;
+}
+
+// An object that ends inside a header, or short of the length that one gave, has lost bytes.
+int finalOutcome(const ObjectProgress& object) {
+    bool hasLength = object.header.length != DataRecordHeader::kToTheEnd;
+    bool cut = object.headerBytes > 0 || (hasLength && wholeOf(object.remaining) > 0);
+    return cut && object.outcome == VRN_RC_FINISHED ? VRN_RC_PROTOCOL_ERROR : object.outcome;
+}
+
+void InitGetInfo(GetWork& work) {
+    release(work.expandBuffer);
+    work.object = {};
+}
+
 }  // namespace
 
 int SearchObj(Session& session, GetWork& work, UInt64Pair id) {
+    InitGetInfo(work);
     VerbReader verb(session);
     while (work.streamOpen) {
         if (int code = receive(verb)) return code;
@@ -217,8 +242,9 @@ int SearchObj(Session& session, GetWork& work, UInt64Pair id) {
             case VerbType::beginObjData: {
                 uint64_t found = verb.fixed<BeginObjDataVerb>().id;
                 if (!verb.ok()) return VRN_RC_PROTOCOL_ERROR;
-                if (found == wholeOf(id)) return VRN_RC_OK;
-                break;
+                if (found != wholeOf(id)) break;
+                work.object.awaitingMount = false;
+                return VRN_RC_OK;
             }
             case VerbType::data:
             case VerbType::endObjData: break;
@@ -232,24 +258,11 @@ int SearchObj(Session& session, GetWork& work, UInt64Pair id) {
     return VRN_RC_FINISHED;
 }
 
-void InitGetInfo(GetWork& work) {
-    release(work.expandBuffer);
-    work.object = {};
-}
-
 int RestoreObj(Session& session, GetWork& work, ApiBuffer& buffer) {
     ObjectProgress& object = work.object;
     int code = VRN_RC_OK;
-    while (code == VRN_RC_OK) {
-        if (!object.undelivered.empty()) {
-            code = ApiWrite(object, buffer);
-        } else if (object.expanding) {
-            code = expandMore(session, work);
-        } else if (object.outcome == VRN_RC_MORE) {
-            code = takeNextVerb(session, work);
-        } else {
-            code = object.outcome;
-        }
+    while (code == VRN_RC_OK && (code = GetLeftOver(session, work, buffer)) == VRN_RC_OK) {
+        code = object.outcome == VRN_RC_MORE ? takeNextVerb(session, work) : finalOutcome(object);
     }
     if (code == VRN_RC_MORE) return code;
 

@@ -11,7 +11,7 @@
 struct ObjectProgress {
     bool firstVerb = true;
     bool compressed = false;
-    bool awaitingMount = false;
+    bool awaitingMount = false;  ///< the server has put the object off until media are mounted
 
     Bytes expanderInput;     ///< in the verb buffer; empty to flush the expander
     bool expanding = false;  ///< the expander has more to give for that input
@@ -35,11 +35,9 @@ struct GetWork {
     ObjectProgress object;
 };
 
-/// Skips to the beginning of an object. VRN_RC_FINISHED when the stream ends first.
+/// Forgets the last object and skips to the beginning of this one. VRN_RC_FINISHED when the stream
+/// ends first.
 int SearchObj(Session& session, GetWork& work, UInt64Pair id);
-
-/// Forgets the last object, to make ready for the next.
-void InitGetInfo(GetWork& work);
 
 /// Fills `buffer`: VRN_RC_MORE when it is full, VRN_RC_FINISHED when the object has ended.
 int RestoreObj(Session& session, GetWork& work, ApiBuffer& buffer);

@@ -125,7 +125,6 @@ int16_t vrnGetObj(uint32_t handle, const UInt64Pair* id, ApiBuffer* data) {
     }
     Session& session = *anchor->data->session;
     GetWork& work = *anchor->data->getWork;
-    InitGetInfo(work);
     // Where the stream ends first, no object has begun and the state stays.
     if (int code = SearchObj(session, work, *id)) return code;
 

@@ -467,7 +467,7 @@ typedef struct ApiGetList {
     uint16_t version; /* VRN_RECORD_VERSION, 2 (the same) or VRN_GET_LIST_WITH_RANGES */
     uint32_t count;
     const UInt64Pair* ids;
-    const ApiRange* ranges; /* one for each id; read only with VRN_GET_LIST_WITH_RANGES */
+    const ApiRange* ranges; /* one for each id, or NULL; read only with VRN_GET_LIST_WITH_RANGES */
 } ApiGetList;
 
 /** Asks the server for backups or, when `archive` is not 0, for archived objects. */
@@ -483,7 +483,7 @@ int16_t vrnBeginGetData(uint32_t handle, uint32_t waitForMount, uint32_t archive
 int16_t vrnGetObj(uint32_t handle, const UInt64Pair* id, ApiBuffer* data);
 
 /** Delivers the object's next bytes: a full buffer with VRN_RC_MORE, the rest with
- *  VRN_RC_FINISHED. After any other result the object is not whole. */
+ *  VRN_RC_FINISHED. After any other result the object is not whole, whatever later calls say. */
 int16_t vrnGetData(uint32_t handle, ApiBuffer* data);
 
 /** Leaves the object. The rest of a whole object is skipped; a range must be read to its end. */

@@ -76,6 +76,7 @@ TEST_F(Restore, StreamsEndWithTheirCodes) {
         std::string stream;
         int code;
         bool waitForMount = false;
+        const char* content = "abc";
     } cases[] = {
         {"another object first",
          kOtherBegin + data("02 f1d9") + confirm + ended(7) + kBegin + abc + end, 0},
@@ -90,6 +91,11 @@ TEST_F(Restore, StreamsEndWithTheirCodes) {
         {"mount awaited", aborted(9) + kBegin + ended(9) + abc + end, 0, true},
         {"mount not awaited", aborted(9), VRN_RC_MOUNT_NEEDED},
         {"mount never comes", kBegin + ended(9) + committed(), VRN_RC_MOUNT_NEEDED, true},
+        {"nor after the stream's notice", kBegin + aborted(9) + committed(), VRN_RC_MOUNT_NEEDED,
+         true},
+        {"mount for an empty object", kBegin + aborted(9) + end, 0, true, ""},
+        {"record cut short", kBegin + data("00 02 02 00000000 00000004 'abc'") + end, 136},
+        {"header cut short", kBegin + data("00 02 02 ffff") + end, VRN_RC_PROTOCOL_ERROR},
         {"object aborted", kBegin + abc + ended(12) + committed(), 12},
         {"stream aborted", kBegin + abc + aborted(12), 12},
         {"aborted without reason", kBegin + abc + aborted(0), VRN_RC_ABORTED},
@@ -110,7 +116,7 @@ TEST_F(Restore, StreamsEndWithTheirCodes) {
         ASSERT_EQ(begin(one.stream, one.waitForMount), 0);
         std::string back;
         EXPECT_EQ(client.readObject(kId, back, 2), one.code);
-        EXPECT_TRUE(one.code != 0 || back == "abc") << back;
+        EXPECT_TRUE(one.code != 0 || back == one.content) << back;
         ASSERT_EQ(vrnEndGetData(handle), 0);
     }
     EXPECT_EQ(relay.sent({kConfirmResp}), std::vector(2, framed(kConfirmResp, "\1")));
@@ -219,6 +225,19 @@ TEST_F(Restore, LongListsGoOutInSeveralVerbs) {
         EXPECT_EQ(toHex(verbs.back()), toHex(fromHex(one.last)));
         ASSERT_EQ(client.open(), 0);
     }
+}
+
+TEST_F(Restore, AListOfSeveralVerbsIsAnsweredInFull) {
+    ASSERT_EQ(client.store(kName, "data"), 0);
+    const std::vector<UInt64Pair> ids(4095, backups().at(0).id);
+    ApiGetList list{VRN_RECORD_VERSION, 4095, ids.data()};
+    client.port = server.port();
+    ASSERT_EQ(client.open(), 0);
+    ASSERT_EQ(vrnBeginGetData(handle, false, false, &list), 0);
+    int whole = 0;
+    for (std::string back; client.readObject(ids[0], back, 10) == 0;) whole += back == "data";
+    EXPECT_EQ(whole, 4095);
+    EXPECT_EQ(vrnEndGetData(handle), 0);
 }
 
 TEST_F(Restore, BadListsAndBuffersAreRefusedWithoutLosingTheObject) {

@@ -20,7 +20,9 @@ extern "C" {
 void* __real_malloc(size_t size);
 void* __real_calloc(size_t count, size_t size);
 void* __real_realloc(void* block, size_t size);
+char* __real_strdup(const char* text);
 
+char* __wrap_strdup(const char* text) { return failsNow() ? nullptr : __real_strdup(text); }
 void* __wrap_malloc(size_t size) { return failsNow() ? nullptr : __real_malloc(size); }
 
 void* __wrap_calloc(size_t count, size_t size) {

@@ -15,6 +15,8 @@ inline std::string_view fieldText(std::span<const char> field) {
     return {field.data(), field.empty() ? 0 : strnlen(field.data(), field.size())};
 }
 
+inline const char* textOrEmpty(const char* text) { return text ? text : ""; }
+
 inline bool isTerminated(std::span<const char> field) {
     return fieldText(field).size() < field.size();
 }

@@ -11,8 +11,6 @@
 inline constexpr size_t kFullPathSize =
     VRN_MAX_FILE_SPACE + VRN_MAX_HIGH_LEVEL + VRN_MAX_LOW_LEVEL + 1;
 
-inline const char* textOrEmpty(const char* text) { return text ? text : ""; }
-
 inline bool isFileOrDirectory(const ApiObjName& name) {
     return name.type == VRN_OBJECT_FILE || name.type == VRN_OBJECT_DIRECTORY;
 }

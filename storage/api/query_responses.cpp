@@ -180,7 +180,8 @@ int traceFailure(int code, const TraceLabels& labels) {
     return code;
 }
 
-// The head that this library puts in front of the information has zeroes but for its last byte.
+// The head in front of an application's information is all zeroes, except that its last byte may
+// hold a drive number.
 Bytes withoutHead(Bytes information) {
     bool hasHead = information.size() >= kFsInfoHeadSize &&
                    std::all_of(information.begin(), information.begin() + kFsInfoHeadSize - 1,

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "common/text.h"
 #include "messages/session.h"
 #include "services/code_set.h"
 #include "services/local_format.h"
@@ -71,8 +72,6 @@ const char* nameOf(SignOnKind kind) {
         default: return "Unknown";
     }
 }
-
-const char* textOrEmpty(const char* text) { return text ? text : ""; }
 
 /// Replaces one of the session's server texts. The agent's copy of a session has a place of
 /// `agentSize` bytes for it. A field that is malformed or too long for that fails the reader.

@@ -220,6 +220,7 @@ TEST_F(Restore, LongListsGoOutInSeveralVerbs) {
         ASSERT_EQ(vrnEndGetData(handle), 0);
         std::vector<std::string> verbs = relay.sent({one.type});
         std::vector<size_t> lengths;
+        lengths.reserve(verbs.size());
         for (const std::string& verb : verbs) lengths.push_back(verb.size());
         ASSERT_EQ(lengths, one.lengths);
         EXPECT_EQ(toHex(verbs.back()), toHex(fromHex(one.last)));

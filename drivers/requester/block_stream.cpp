@@ -7,19 +7,19 @@
 
 namespace {
 
-int16_t receiveBlock(ReplyStream& in, bool shortTrace, uint32_t immediate, uint32_t& received,
+int16_t receiveBlock(sqlcp_reply& in, bool shortTrace, uint32_t immediate, uint32_t& received,
                      sqlcc_cond& cond) {
     return sqlccrecv(in.connection.handle, &in.block.buffer, in.block.capacity, &received,
                      sqlcc_recv_type::record, shortTrace, 0, immediate, &cond);
 }
 
-void abandon(ReplyStream& in) {
+void abandon(sqlcp_reply& in) {
     in.status |= retflag::kHardFailure;
     in.block.length = in.block.position = 0;
 }
 
 /// Starts to read what a receive delivered, provided that it is a block of the length it claims.
-bool acceptBlock(ReplyStream& in, uint32_t received) {
+bool acceptBlock(sqlcp_reply& in, uint32_t received) {
     if (received < kBlockHeader || received > in.block.capacity) return false;
     if (ByteReader({in.block.buffer, received}).read<be16>() != received) return false;
     in.block.length = received;
@@ -27,13 +27,12 @@ bool acceptBlock(ReplyStream& in, uint32_t received) {
     return true;
 }
 
-void receiveContinuation(ReplyStream& in, const Routine& routine) {
+void receiveContinuation(sqlcp_reply& in, const Routine& routine) {
     bool blocking = in.connection.receiveMode == sqlcacb::kBlockingReceive;
     std::string_view module = blocking ? tag::kBlockingRead : tag::kPollingRead;
     uint8_t probe = blocking ? 1 : 2;
 
-    // Only a full block can have a successor.
-    if (in.block.length == in.block.capacity) {
+    if (in.block.isFull()) {
         sqlcc_cond cond{};
         uint32_t received = 0;
         int16_t result = commRc::kInterrupted;
@@ -55,17 +54,17 @@ void receiveContinuation(ReplyStream& in, const Routine& routine) {
 
 }  // namespace
 
-int16_t sendBlock(RequestStream& out, bool shortTrace, sqlcc_cond& cond) {
+int16_t sendBlock(sqlcp_request& out, sqlcc_cond& cond) {
     uint8_t* buffer = out.connection.ioBuffer;
     be16 length = out.position;
     memcpy(buffer, &length, sizeof length);
     out.position = kBlockHeader;
     uint32_t sent = 0;
     return sqlccsend(out.connection.handle, buffer, length, &sent, sqlcc_send_type::data,
-                     shortTrace, &cond);
+                     out.shortTrace, &cond);
 }
 
-sqlcp_retflags sqlcpmd(RequestStream& out, const void* data, size_t length) {
+sqlcp_retflags sqlcpmd(sqlcp_request& out, const void* data, size_t length) {
     Routine routine(RoutineId::writeBytes);
     const size_t blockSize = out.connection.blockSize;
     // A block that these bytes just fill waits for the next append or for the flush.
@@ -83,7 +82,7 @@ sqlcp_retflags sqlcpmd(RequestStream& out, const void* data, size_t length) {
         if (!overflows || out.position < blockSize) break;
 
         sqlcc_cond cond{};
-        if (int16_t result = sendBlock(out, false, cond); result != commRc::kOk) {
+        if (int16_t result = sendBlock(out, cond); result != commRc::kOk) {
             reportCommFailure(out.ca, tag::kWrite, result, out.connection, cond);
             routine.commError(1, result);
             return routine.add(retflag::kHardFailure);
@@ -92,7 +91,7 @@ sqlcp_retflags sqlcpmd(RequestStream& out, const void* data, size_t length) {
     return 0;
 }
 
-bool receiveReply(ReplyStream& in, uint32_t immediate, Routine& routine, uint8_t probe) {
+bool receiveReply(sqlcp_reply& in, uint32_t immediate, Routine& routine, uint8_t probe) {
     sqlcc_cond cond{};
     uint32_t received = 0;
     int16_t result = receiveBlock(in, true, immediate, received, cond);
@@ -111,9 +110,9 @@ bool receiveReply(ReplyStream& in, uint32_t immediate, Routine& routine, uint8_t
     return in.ok();
 }
 
-sqlcp_retflags sqlcpgd(ReplyStream& in, void* destination, size_t length, bool stopAtNul) {
+sqlcp_retflags sqlcpgd(sqlcp_reply& in, void* destination, size_t length, bool stopAtNul) {
     Routine routine(RoutineId::readBytes);
-    ReceivedBlock& block = in.block;
+    sqlcp_io_block& block = in.block;
     for (size_t done = 0; done < length && in.ok();) {
         if (block.available() == 0) {
             receiveContinuation(in, routine);
@@ -125,15 +124,16 @@ sqlcp_retflags sqlcpgd(ReplyStream& in, void* destination, size_t length, bool s
             count = static_cast<const uint8_t*>(nul) - source + 1;
             length = done + count;
         }
-        if (destination != nullptr)
+        if (destination != nullptr) {
             memcpy(static_cast<uint8_t*>(destination) + done, source, count);
+        }
         done += count;
         block.position += count;
     }
     return routine.add(in.status);
 }
 
-sqlcp_retflags rejectReply(ReplyStream& in) {
+sqlcp_retflags rejectReply(sqlcp_reply& in) {
     if (in.ok()) reportMalformedReply(in.ca, tag::kReceive);
     abandon(in);
     return in.status;

@@ -11,33 +11,36 @@
 inline constexpr size_t kBlockHeader = sizeof(be16);
 
 /// A request that is being built in the connection's I/O buffer.
-struct RequestStream {
+struct sqlcp_request {
     sqlcacb& connection;
     sqlca& ca;
+    bool shortTrace;  ///< only the beginning of each block may go to the trace
     size_t position = kBlockHeader;
 };
 
 /// Appends bytes, or zeroes when `data` is null, and sends the blocks that they overflow.
-sqlcp_retflags sqlcpmd(RequestStream& out, const void* data, size_t length);
+sqlcp_retflags sqlcpmd(sqlcp_request& out, const void* data, size_t length);
 
 /// Sends the block as far as it is filled and starts the next.
-int16_t sendBlock(RequestStream& out, bool shortTrace, sqlcc_cond& cond);
+int16_t sendBlock(sqlcp_request& out, sqlcc_cond& cond);
 
 /// A buffer for blocks, and how far the block in it has been read.
-struct ReceivedBlock {
+struct sqlcp_io_block {
     uint8_t* buffer;
     uint16_t capacity;
     uint16_t length = 0;
     uint16_t position = 0;
 
     size_t available() const { return length - position; }
+    /// Only a full block can have a successor.
+    bool isFull() const { return length == capacity; }
 };
 
 /// A reply that is being read. After its first failure every read fails at once.
-struct ReplyStream {
+struct sqlcp_reply {
     sqlcacb& connection;
     sqlca& ca;
-    ReceivedBlock& block;
+    sqlcp_io_block& block;
     sqlcp_retflags status = 0;
     bool traced = _sqltevents() != 0;
 
@@ -46,15 +49,15 @@ struct ReplyStream {
 
 /// Receives the first block of a reply. A failure is reported under `probe` of `routine`. Returns
 /// false after a failure, and when the reply is still pending.
-bool receiveReply(ReplyStream& in, uint32_t immediate, Routine& routine, uint8_t probe);
+bool receiveReply(sqlcp_reply& in, uint32_t immediate, Routine& routine, uint8_t probe);
 
 /// Takes `length` bytes, or with `stopAtNul` those up to and including the first NUL among them.
 /// A null `destination` skips them. Returns the stream's status.
-sqlcp_retflags sqlcpgd(ReplyStream& in, void* destination, size_t length, bool stopAtNul = false);
+sqlcp_retflags sqlcpgd(sqlcp_reply& in, void* destination, size_t length, bool stopAtNul = false);
 
 /// sqlcpgd with a short cut for the bytes of a row, which nearly always lie in the block at hand.
-inline sqlcp_retflags readBytes(ReplyStream& in, void* destination, size_t length) {
-    ReceivedBlock& block = in.block;
+inline sqlcp_retflags readBytes(sqlcp_reply& in, void* destination, size_t length) {
+    sqlcp_io_block& block = in.block;
     if (in.traced || destination == nullptr || length > block.available()) {
         return sqlcpgd(in, destination, length);
     }
@@ -64,11 +67,11 @@ inline sqlcp_retflags readBytes(ReplyStream& in, void* destination, size_t lengt
 }
 
 template <PlainRecord T>
-T readField(ReplyStream& in) {
+T readField(sqlcp_reply& in) {
     T field{};
     readBytes(in, &field, sizeof field);
     return field;
 }
 
 /// Fails the stream because what it holds makes no sense.
-sqlcp_retflags rejectReply(ReplyStream& in);
+sqlcp_retflags rejectReply(sqlcp_reply& in);

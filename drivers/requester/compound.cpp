@@ -1,10 +1,9 @@
 // Compound statements: several sub-statements in one request, and a row for each in one reply.
 #include <algorithm>
 
-#include "requester/error_mapping.h"
+#include "requester/caller_pool.h"
 #include "requester/rows.h"
 #include "requester/variables.h"
-#include "vek/sqlcodes.h"
 
 namespace {
 
@@ -21,29 +20,28 @@ size_t imageSize(const sqlda* area) {
 sqlcp_retflags sqlcpreq_cmpdlen(sqlcacb& connection, const sqlcmpnd& compound, sqlcplen& lengths,
                                 SendMemory& memory, sqlca& ca) {
     Routine routine(RoutineId::compoundLengths);
-    auto refuse = [&](uint8_t probe, int32_t code) {
-        routine.error(probe, code);
-        sqlcpsca(ca, tag::kRequest, code);
-        return routine.add(retflag::kSqlcaSet);
-    };
     if (memory.sendLengths != nullptr || memory.outputImage != nullptr) {
         routine.failed(retflag::kEnded, memory.sendLengths != nullptr ? 1 : 2);
         return routine.status();
     }
-    if (compound.count > std::size(compound.statements)) return refuse(1, sqlcode::kBadDescriptor);
+    if (compound.count > std::size(compound.statements)) {
+        return routine.add(reportBadDescriptor(ca));
+    }
 
     for (const SubStatement& statement : statementsOf(compound)) {
         if (statement.input != nullptr) lengths.inputCount += columnCount(*statement.input);
     }
     size_t arraySize = lengths.inputCount * sizeof(be32);
     if (arraySize != 0 &&
-        sqloAllocate(connection.callerPool, arraySize, 0, memory.sendLengths) != 0) {
-        return refuse(3, sqlcode::kNoRequestMemory);
+        !allocate(memory.sendLengths, arraySize, {connection, ca, routine, tag::kRequest, 3})) {
+        return routine.status();
     }
 
     be32* next = memory.sendLengths;
     for (const SubStatement& statement : statementsOf(compound)) {
-        if (statement.input != nullptr) sqlcpreq_varlenset(*statement.input, lengths, next);
+        if (statement.input != nullptr && !sqlcpreq_varlenset(*statement.input, lengths, next)) {
+            return routine.add(reportBadDescriptor(ca));
+        }
         if (statement.output != nullptr) sqlcpreq_outdalen(*statement.output, lengths);
         lengths.total += imageSize(statement.input) + imageSize(statement.output);
         memory.outputImageSize = std::max(memory.outputImageSize, imageSize(statement.output));
@@ -52,14 +50,14 @@ sqlcp_retflags sqlcpreq_cmpdlen(sqlcacb& connection, const sqlcmpnd& compound, s
     lengths.total += arraySize + lengths.inputData;
     lengths.inputData = 0;
 
-    if (memory.outputImageSize != 0 &&
-        sqloAllocate(connection.callerPool, memory.outputImageSize, 0, memory.outputImage) != 0) {
-        return refuse(4, sqlcode::kNoRequestMemory);
+    if (memory.outputImageSize != 0) {
+        allocate(memory.outputImage, memory.outputImageSize,
+                 {connection, ca, routine, tag::kRequest, 4});
     }
-    return 0;
+    return routine.status();
 }
 
-sqlcp_retflags sqlcpreq_sendcmpnd(RequestStream& out, const sqlcmpnd& compound,
+sqlcp_retflags sqlcpreq_sendcmpnd(sqlcp_request& out, const sqlcmpnd& compound,
                                   const SendMemory& memory) {
     Routine routine(RoutineId::sendCompound);
     const be32* sendLengths = memory.sendLengths;
@@ -77,7 +75,7 @@ sqlcp_retflags sqlcpreq_sendcmpnd(RequestStream& out, const sqlcmpnd& compound,
     return routine.status();
 }
 
-sqlcp_retflags sqlcpreq_cmpndrcv(ReplyStream& in, const sqlcmpnd& compound) {
+sqlcp_retflags sqlcpreq_cmpndrcv(sqlcp_reply& in, const sqlcmpnd& compound) {
     Routine routine(RoutineId::receiveCompound);
     for (const SubStatement& statement : statementsOf(compound)) {
         if (statement.output == nullptr) continue;

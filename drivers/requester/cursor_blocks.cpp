@@ -2,8 +2,9 @@
 #include "requester/cursor_blocks.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "requester/error_mapping.h"
+#include "requester/caller_pool.h"
 #include "requester/rows.h"
 #include "vek/country.h"
 #include "vek/sqlcodes.h"
@@ -24,15 +25,6 @@ bool sameName(std::string_view a, std::string_view b) {
 std::string_view keepName(std::span<char> field, std::string_view name) {
     copyText(field, name);
     return {field.data(), name.size()};
-}
-
-/// Releases a block of the caller's pool, if there is one.
-bool release(Routine& routine, const sqlcacb& connection, void* memory, sqlca& ca, uint8_t probe) {
-    int result = memory != nullptr ? sqlofmblk(connection.callerPool, memory) : 0;
-    if (result == 0) return true;
-    routine.error(probe, result);
-    routine.add(reportServiceFailure(ca, tag::kCursor, result));
-    return false;
 }
 
 }  // namespace
@@ -84,7 +76,7 @@ sqlcp_retflags sqlcpccb(sqlcacb& connection, sqlcp_ccb*& result, const CursorIde
         sqlcc_cond cond{};
         if (int16_t failure = sqlccgetbuffer(connection.handle, size, &buffer, &size, &cond)) {
             routine.commError(3, failure);
-            if (release(routine, connection, cursor, ca, 4)) routine.add(kNoBlock);
+            if (release(cursor, {connection, ca, routine, tag::kCursor, 4})) routine.add(kNoBlock);
             return routine.status();
         }
     }
@@ -101,6 +93,13 @@ sqlcp_retflags sqlcpccb(sqlcacb& connection, sqlcp_ccb*& result, const CursorIde
     return 0;
 }
 
+bool forgetRows(const sqlcacb& connection, sqlcp_ccb& cursor, sqlca& ca, Routine& routine) {
+    const PoolCall call{connection, ca, routine, tag::kCursor, 4};
+    cursor.rowsInBlock = cursor.rowsServed = 0;
+    return release(std::exchange(cursor.description, nullptr), call) &&
+           release(std::exchange(cursor.scratch, nullptr), call);
+}
+
 sqlcp_retflags sqlcpdcb(sqlcacb& connection, sqlcp_ccb* cursor, bool releaseBuffer, sqlca& ca) {
     Routine routine(RoutineId::releaseCursor);
     if (cursor == nullptr) return 0;
@@ -111,7 +110,8 @@ sqlcp_retflags sqlcpdcb(sqlcacb& connection, sqlcp_ccb* cursor, bool releaseBuff
         connection.cursors = cursor->next;
     }
 
-    if (!release(routine, connection, cursor->description, ca, 1)) return routine.status();
+    auto at = [&](uint8_t probe) { return PoolCall{connection, ca, routine, tag::kCursor, probe}; };
+    if (!release(cursor->description, at(1))) return routine.status();
     if (releaseBuffer) {
         sqlcc_cond cond{};
         if (int16_t failure = sqlccfreebuffer(connection.handle, cursor->block.buffer, &cond)) {
@@ -119,9 +119,7 @@ sqlcp_retflags sqlcpdcb(sqlcacb& connection, sqlcp_ccb* cursor, bool releaseBuff
             return routine.add(reportServiceFailure(ca, tag::kCursor, failure));
         }
     }
-    if (release(routine, connection, cursor->scratch, ca, 4)) {
-        release(routine, connection, cursor, ca, 5);
-    }
+    if (release(cursor->scratch, at(4))) release(cursor, at(5));
     return routine.status();
 }
 

@@ -22,9 +22,8 @@ struct sqlcp_ccb {
     sqlcp_ccb* next;
     sqlcp_ccb* previous;
     sqlda* description;  ///< of the rows, from the OPEN's reply
-    ReceivedBlock block;
+    sqlcp_io_block block;
     uint8_t* scratch;  ///< holds one value on its way to the caller's variable
-    uint32_t scratchSize;
     uint16_t rowsInBlock;
     uint16_t rowsServed;
     CursorIdentity identity;  ///< its names lie in the two fields below
@@ -41,6 +40,9 @@ sqlcp_ccb* findCursor(const sqlcacb& connection, const CursorIdentity& identity)
 /// it. Without `ownBuffer` the block shares the connection's I/O buffer.
 sqlcp_retflags sqlcpccb(sqlcacb& connection, sqlcp_ccb*& result, const CursorIdentity& identity,
                         bool ownBuffer, sqlca& ca, bool replyPending);
+
+/// Releases the description and the scratch area, which belong to one reply to an OPEN.
+bool forgetRows(const sqlcacb& connection, sqlcp_ccb& cursor, sqlca& ca, Routine& routine);
 
 /// Releases one block; null is none.
 sqlcp_retflags sqlcpdcb(sqlcacb& connection, sqlcp_ccb* cursor, bool releaseBuffer, sqlca& ca);

@@ -88,6 +88,11 @@ void reportCommFailure(sqlca& ca, std::string_view module, int16_t result,
              {.result = result, .handle = connection.handle, .cond = &cond});
 }
 
+sqlcp_retflags reportBadDescriptor(sqlca& ca) {
+    sqlcpsca(ca, tag::kRequest, sqlcode::kBadDescriptor);
+    return retflag::kSqlcaSet;
+}
+
 sqlcp_retflags reportServiceFailure(sqlca& ca, std::string_view module, int result) {
     sqlcpsca(ca, module, sqlcpmap(kSystemServices, result), {.result = result});
     return retflag::kHardFailure;

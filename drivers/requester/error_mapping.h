@@ -41,6 +41,9 @@ void sqlcpsca(sqlca& ca, std::string_view module, int32_t code, const ErrorDetai
 void reportCommFailure(sqlca& ca, std::string_view module, int16_t result,
                        const sqlcacb& connection, const sqlcc_cond& cond);
 
+/// Reports that something does not fit the caller's areas, and returns retflag::kSqlcaSet.
+sqlcp_retflags reportBadDescriptor(sqlca& ca);
+
 /// These two report a failure and return retflag::kHardFailure.
 sqlcp_retflags reportServiceFailure(sqlca& ca, std::string_view module, int result);
 sqlcp_retflags reportMalformedReply(sqlca& ca, std::string_view module);

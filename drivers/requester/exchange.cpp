@@ -39,7 +39,7 @@ uint8_t splitMode(const sqljra& request) {
 
 void serveRow(sqlcacb& connection, const sqljra& request, sqlcp_ccb& cursor, Routine& routine) {
     sqlca& ca = sqlcaOf(request);
-    ReplyStream in{connection, ca, cursor.block};
+    sqlcp_reply in{connection, ca, cursor.block};
     uint16_t replyFlags = sqlcp_get_ca_retcode(in);
     if (routine.failed(in.status, 2)) return;
     ++cursor.rowsServed;

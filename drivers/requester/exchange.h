@@ -37,15 +37,15 @@ sqlcp_retflags sqlcpsnd(sqlcacb& connection, sqljra& request, req_flags& flags, 
 sqlcp_retflags sqlcprrv(sqlcacb& connection, sqljra& request, req_flags& flags);
 
 /// What follows the outcome in the reply to an OPEN. It may release the block that `in` reads.
-void readOpenReply(ReplyStream& in, sqljra& request, sqlcp_ccb* cursor, uint16_t replyFlags,
+void readOpenReply(sqlcp_reply& in, sqljra& request, sqlcp_ccb* cursor, uint16_t replyFlags,
                    bool described, Routine& routine);
 
 /// Reads the image of an area of `count` entries into `target`, which has room for them.
 /// Returns the count that the image claims for itself.
-int16_t readDescription(ReplyStream& in, sqlda& target, size_t count);
+int16_t readDescription(sqlcp_reply& in, sqlda& target, size_t count);
 
 /// Reads the count that leads a block of rows.
-void readRowCount(ReplyStream& in, sqlcp_ccb& cursor);
+void readRowCount(sqlcp_reply& in, sqlcp_ccb& cursor);
 
 /// The CLOSE of the cursor that `source` names.
 sqljra sqlcp_create_close(const sqljra& source);

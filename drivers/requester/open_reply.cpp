@@ -1,8 +1,8 @@
 // The reply to an OPEN decides whether the cursor's rows come in blocks, and brings the first one.
 #include <algorithm>
 
+#include "requester/caller_pool.h"
 #include "requester/cursor_blocks.h"
-#include "requester/error_mapping.h"
 #include "requester/exchange.h"
 #include "requester/images.h"
 #include "requester/rows.h"
@@ -12,21 +12,14 @@ namespace {
 constexpr size_t kRowCountSize = 2 * sizeof(be16);
 
 /// Reads the description of the rows into the cursor's block; without a block it is skipped.
-bool keepDescription(ReplyStream& in, sqlcp_ccb* cursor, Routine& routine) {
+bool keepDescription(sqlcp_reply& in, sqlcp_ccb* cursor, Routine& routine) {
     int16_t count = readField<sbe16>(in);
     if (count < 0) rejectReply(in);
     if (routine.failed(in.status, 7)) return false;
 
     sqlda* description = nullptr;
-    if (cursor != nullptr) {
-        if (int failure =
-                sqloAllocate(in.connection.callerPool, sqldaSize(count), 0, description)) {
-            sqlcpsca(in.ca, tag::kReceive, sqlcode::kNoRequestMemory);
-            routine.error(6, failure);
-            routine.add(retflag::kSqlcaSet);
-        }
-    }
-    if (description == nullptr) {
+    if (cursor == nullptr || !allocate(description, sqldaSize(count),
+                                       {in.connection, in.ca, routine, tag::kReceive, 6})) {
         routine.failed(sqlcpgd(in, nullptr, sqldaImageSize(count)), 7);
         return false;
     }
@@ -42,11 +35,17 @@ bool runPlainly(sqlcacb& connection, sqljra& request, req_flags flags, Routine& 
     if (routine.failed(sqlcpsnd(connection, request, flags, false), sendProbe)) return false;
     if (!flags.awaitsReply) return false;
 
-    ReceivedBlock block{connection.ioBuffer, connection.blockSize};
-    ReplyStream in{connection, sqlcaOf(request), block};
+    sqlcp_io_block block{connection.ioBuffer, connection.blockSize};
+    sqlcp_reply in{connection, sqlcaOf(request), block};
     if (!receiveReply(in, 0, routine, receiveProbe)) return false;
     sqlcp_get_ca_retcode(in);
-    return !routine.failed(in.status, receiveProbe) && in.ca.sqlcode >= 0;
+    if (routine.failed(in.status, receiveProbe) || in.ca.sqlcode < 0) return false;
+
+    // Left unread, the further blocks of a long description would pass for the next reply.
+    if (flags.open && in.block.isFull() && readField<sbe16>(in) >= 0) {
+        keepDescription(in, nullptr, routine);
+    }
+    return true;
 }
 
 void reopenUnblocked(sqlcacb& connection, sqljra& open, Routine& routine) {
@@ -71,7 +70,7 @@ sqljra sqlcp_create_close(const sqljra& source) {
     return close;
 }
 
-void readOpenReply(ReplyStream& in, sqljra& request, sqlcp_ccb* cursor, uint16_t replyFlags,
+void readOpenReply(sqlcp_reply& in, sqljra& request, sqlcp_ccb* cursor, uint16_t replyFlags,
                    bool described, Routine& routine) {
     sqlcacb& connection = in.connection;
     bool usable = !described || keepDescription(in, cursor, routine);
@@ -86,12 +85,10 @@ void readOpenReply(ReplyStream& in, sqljra& request, sqlcp_ccb* cursor, uint16_t
         cursor->holdMark = sqlcp_ccb::HoldMark::held;
     }
     cursor->state = sqlcp_ccb::State::serving;
-    cursor->rowsInBlock = cursor->rowsServed = 0;
     if (in.block.available() >= kRowCountSize) readRowCount(in, *cursor);
 
-    cursor->scratchSize = described ? sqlcp_get_maxmem(*cursor->description) : 0;
-    if (int failure =
-            sqloAllocate(connection.callerPool, cursor->scratchSize, 0, cursor->scratch)) {
+    size_t scratchSize = described ? sqlcp_get_maxmem(*cursor->description) : 0;
+    if (int failure = sqloAllocate(connection.callerPool, scratchSize, 0, cursor->scratch)) {
         routine.error(8, failure);
         reopenUnblocked(connection, request, routine);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "requester/cursor_blocks.h"
+#include "requester/error_mapping.h"
 #include "requester/exchange.h"
 #include "requester/rows.h"
 #include "requester/variables.h"
@@ -34,7 +35,7 @@ uint32_t correlatorOf(const StartupData& data) {
     return fieldText(data.signature) == kLowByteFirstServer ? __builtin_bswap32(value) : value;
 }
 
-void readStartupData(ReplyStream& in, const sqljra& request) {
+void readStartupData(sqlcp_reply& in, const sqljra& request) {
     sqlcacb& connection = in.connection;
     auto data = readField<StartupData>(in);
     if (data.blockSize < kMinBlockSize || data.blockSize > kMaxTransfer) rejectReply(in);
@@ -60,7 +61,7 @@ void readStartupData(ReplyStream& in, const sqljra& request) {
     sqlccputapplid(connection.handle, extension.applicationId, &cond);
 }
 
-void readCompoundResults(ReplyStream& in, sqlcmpnd& compound) {
+void readCompoundResults(sqlcp_reply& in, sqlcmpnd& compound, Routine& routine) {
     uint32_t count = readField<be32>(in);
     compound.resultWord = readField<be32>(in);
     uint32_t kept =
@@ -70,17 +71,19 @@ void readCompoundResults(ReplyStream& in, sqlcmpnd& compound) {
         sqlcpgd(in, i < kept ? compound.results + i * kCompoundResultSize : nullptr,
                 kCompoundResultSize);
     }
-    if (in.ok()) compound.resultCount = kept;
+    if (routine.failed(in.status, 16)) return;
+    compound.resultCount = kept;
+    if (kept < count) routine.add(reportBadDescriptor(in.ca));
 }
 
-void readDescribeReply(ReplyStream& in, sqlda& output) {
+void readDescribeReply(sqlcp_reply& in, sqlda& output) {
     int16_t count = readField<sbe16>(in);
     if (count < 0) rejectReply(in);
     if (in.ok() && count <= output.sqln) readDescription(in, output, count);
     if (in.ok()) output.sqld = count;
 }
 
-void readBody(ReplyStream& in, sqljra& request, const req_flags& flags, Routine& routine) {
+void readBody(sqlcp_reply& in, sqljra& request, const req_flags& flags, Routine& routine) {
     auto* compound = areaOf<sqlcmpnd>(request, area::kCompound);
     auto* output = areaOf<sqlda>(request, area::kOutput);
     if (flags.compound && routine.failed(sqlcpreq_cmpndrcv(in, *compound), 5)) return;
@@ -89,8 +92,7 @@ void readBody(ReplyStream& in, sqljra& request, const req_flags& flags, Routine&
         readStartupData(in, request);
         routine.failed(in.status, 1);
     } else if (flags.compound_results) {
-        readCompoundResults(in, *compound);
-        routine.failed(in.status, 16);
+        readCompoundResults(in, *compound, routine);
     } else if (flags.describe) {
         if (output != nullptr) readDescribeReply(in, *output);
         routine.failed(in.status, 17);
@@ -103,7 +105,7 @@ void readBody(ReplyStream& in, sqljra& request, const req_flags& flags, Routine&
 
 }  // namespace
 
-int16_t readDescription(ReplyStream& in, sqlda& target, size_t count) {
+int16_t readDescription(sqlcp_reply& in, sqlda& target, size_t count) {
     auto header = readField<SqldaHeaderImage>(in);
     for (size_t i = 0; i < count && in.ok(); ++i) {
         auto image = readField<SqlvarImage>(in);
@@ -117,7 +119,7 @@ int16_t readDescription(ReplyStream& in, sqlda& target, size_t count) {
     return header.sqld;
 }
 
-void readRowCount(ReplyStream& in, sqlcp_ccb& cursor) {
+void readRowCount(sqlcp_reply& in, sqlcp_ccb& cursor) {
     cursor.rowsInBlock = readField<be16>(in);
     readField<be16>(in);
     cursor.rowsServed = 0;
@@ -127,12 +129,15 @@ sqlcp_retflags sqlcprrv(sqlcacb& connection, sqljra& request, req_flags& flags) 
     Routine routine(RoutineId::receive);
     sqlca& ca = sqlcaOf(request);
     sqlcp_ccb* cursor = flags.ccb;
-    ReceivedBlock ioBlock{connection.ioBuffer, connection.blockSize};
-    bool intoCursor = cursor != nullptr && cursor->state == sqlcp_ccb::State::serving;
-    ReplyStream in{connection, ca, intoCursor ? cursor->block : ioBlock};
+    sqlcp_io_block ioBlock{connection.ioBuffer, connection.blockSize};
+    sqlcp_reply in{connection, ca, cursor != nullptr ? cursor->block : ioBlock};
     if (!receiveReply(in, connection.handle->receiveImmediate, routine, 1)) return routine.status();
 
-    if (intoCursor && flags.block_fetch) {
+    // An OPEN that collects a pending reply may have found a block that has had one already.
+    if (cursor != nullptr && flags.open && !forgetRows(connection, *cursor, ca, routine)) {
+        return routine.status();
+    }
+    if (cursor != nullptr && flags.block_fetch) {
         readRowCount(in, *cursor);
         cursor->rowsServed = 1;  // The reply's own outcome is that of the first row.
     }

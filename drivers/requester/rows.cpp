@@ -6,7 +6,6 @@
 #include "requester/cursor_blocks.h"
 #include "requester/error_mapping.h"
 #include "requester/images.h"
-#include "vek/sqlcodes.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ uint16_t doubleByteBlank(int16_t codePage) {
 }
 
 /// Reads a value that has a length prefix, and cuts it to its variable.
-bool readVaryingValue(ReplyStream& in, ValueShape shape, uint8_t* data, Routine& routine) {
+bool readVaryingValue(sqlcp_reply& in, ValueShape shape, uint8_t* data, Routine& routine) {
     uint32_t count = shape.prefix == 1 ? readField<uint8_t>(in) : readField<be16>(in).get();
     if (routine.failed(in.status, shape.prefix == 1 ? 4 : 1 + shape.unit)) return false;
 
@@ -47,8 +46,7 @@ bool readVaryingValue(ReplyStream& in, ValueShape shape, uint8_t* data, Routine&
     if (kept < length) {
         const be32 lengths[] = {length, shape.capacity};
         routine.data(5, bytesOf(lengths));
-        sqlcpsca(in.ca, tag::kRequest, sqlcode::kBadDescriptor);
-        routine.add(retflag::kSqlcaSet);
+        routine.add(reportBadDescriptor(in.ca));
         count = kept / shape.unit;
     }
     if (data != nullptr) {
@@ -61,7 +59,7 @@ bool readVaryingValue(ReplyStream& in, ValueShape shape, uint8_t* data, Routine&
 }
 
 /// Reads a column's indicator and value to where the column points.
-bool readValue(ReplyStream& in, const sqlvar& column, Routine& routine) {
+bool readValue(sqlcp_reply& in, const sqlvar& column, Routine& routine) {
     if (isNullable(column)) {
         auto indicator = readField<sbe16>(in);
         if (routine.failed(in.status, 1)) return false;
@@ -84,7 +82,7 @@ SQLRXNLS conversionContext(int16_t codePage) {
             .zeroDigit = '0'};
 }
 
-uint16_t sqlcp_get_ca_retcode(ReplyStream& in) {
+uint16_t sqlcp_get_ca_retcode(sqlcp_reply& in) {
     struct Head {
         be16 flags;
         uint8_t marker;
@@ -103,7 +101,7 @@ uint16_t sqlcp_get_ca_retcode(ReplyStream& in) {
     return head.flags;
 }
 
-sqlcp_retflags sqlcp_get_data(ReplyStream& in, const sqlda* target, const sqlcp_ccb* cursor) {
+sqlcp_retflags sqlcp_get_data(sqlcp_reply& in, const sqlda* target, const sqlcp_ccb* cursor) {
     Routine routine(RoutineId::getData);
     sqlca& ca = in.ca;
     const sqlda* description = cursor != nullptr ? cursor->description : target;

@@ -16,10 +16,10 @@ inline constexpr uint16_t kReleaseThis = 0x0080;
 }  // namespace replyFlag
 
 /// Reads the reply flags, which it returns, and the outcome into the stream's SQLCA.
-uint16_t sqlcp_get_ca_retcode(ReplyStream& in);
+uint16_t sqlcp_get_ca_retcode(sqlcp_reply& in);
 
 /// Reads one row into `target`. The row of a cursor block is in the form of that block's
 /// description and gets converted; any other is in the form of `target`, which it then needs.
-sqlcp_retflags sqlcp_get_data(ReplyStream& in, const sqlda* target, const sqlcp_ccb* cursor);
+sqlcp_retflags sqlcp_get_data(sqlcp_reply& in, const sqlda* target, const sqlcp_ccb* cursor);
 
 SQLRXNLS conversionContext(int16_t codePage);

@@ -2,11 +2,10 @@
 // length of each input, the parameter areas, the descriptor areas, the input values.
 #include <algorithm>
 
+#include "requester/caller_pool.h"
 #include "requester/cursor_blocks.h"
-#include "requester/error_mapping.h"
 #include "requester/exchange.h"
 #include "requester/variables.h"
-#include "vek/sqlcodes.h"
 
 namespace {
 
@@ -31,24 +30,11 @@ struct Draft {
     SendMemory memory{};
     SendMemory compoundMemory{};
     sqlda* namesArea = nullptr;
+
+    PoolCall at(uint8_t probe, std::string_view module = tag::kSend) const {
+        return {connection, ca, routine, module, probe};
+    }
 };
-
-template <typename T>
-bool allocate(Draft& draft, T*& block, size_t size, std::string_view module, uint8_t probe) {
-    int failure = sqloAllocate(draft.connection.callerPool, size, 0, block);
-    if (failure == 0) return true;
-    sqlcpsca(draft.ca, module, sqlcode::kNoRequestMemory);
-    draft.routine.error(probe, failure);
-    draft.routine.add(retflag::kSqlcaSet);
-    return false;
-}
-
-void release(Draft& draft, void* block, uint8_t probe) {
-    int failure = block != nullptr ? sqlofmblk(draft.connection.callerPool, block) : 0;
-    if (failure == 0) return;
-    draft.routine.error(probe, failure);
-    draft.routine.add(reportServiceFailure(draft.ca, tag::kSend, failure));
-}
 
 std::span<const char* const> columnNamesOf(const sqljra& request) {
     const auto* names = areaOf<const char*>(request, area::kColumnNames);
@@ -58,10 +44,11 @@ std::span<const char* const> columnNamesOf(const sqljra& request) {
 
 bool describeColumnNames(Draft& draft) {
     std::span<const char* const> names = columnNamesOf(draft.request);
-    if (!allocate(draft, draft.namesArea, sqldaSize(names.size()), tag::kRequest, 4)) return false;
+    size_t size = sqldaSize(names.size());
+    if (!allocate(draft.namesArea, size, draft.at(4, tag::kRequest))) return false;
 
     sqlda& described = *draft.namesArea;
-    memset(&described, 0, sqldaSize(names.size()));
+    memset(&described, 0, size);
     described.sqln = described.sqld = static_cast<int16_t>(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         sqlname& name = described.sqlvar[i].sqlname;
@@ -78,11 +65,9 @@ bool describeColumnNames(Draft& draft) {
 bool measureOutput(Draft& draft, const sqlda& output) {
     SendMemory& memory = draft.memory;
     size_t size = sqldaImageSize(columnCount(output));
-    if (!allocate(draft, memory.outputImage, size, tag::kSend, 5)) return false;
+    if (!allocate(memory.outputImage, size, draft.at(5))) return false;
     draft.lengths.outputCount = columnCount(output);
-    if (draft.flags.block_fetch) {
-        draft.image.areas[area::kOutput].length = 0;
-    } else if (!draft.flags.compound) {
+    if (!draft.flags.block_fetch && !draft.flags.compound) {
         memory.outputImageSize = size;
         sqlcpreq_outdalen_setind(output, {memory.outputImage, size}, draft.lengths);
     }
@@ -93,19 +78,21 @@ bool measureInput(Draft& draft) {
     size_t count = columnCount(*draft.input);
     be32* next = draft.localSendLengths;
     if (count > kLocalSendLengths) {
-        if (!allocate(draft, next, count * sizeof(be32), tag::kSend, 6)) return false;
+        if (!allocate(next, count * sizeof(be32), draft.at(6))) return false;
         draft.memory.sendLengths = next;
     }
     draft.sendLengths = next;
     draft.lengths.inputCount = count;
     draft.lengths.total += count * sizeof(be32);
-    sqlcpreq_varlenset(*draft.input, draft.lengths, next);
-    return true;
+    if (sqlcpreq_varlenset(*draft.input, draft.lengths, next)) return true;
+    draft.routine.add(reportBadDescriptor(draft.ca));
+    return false;
 }
 
 bool measure(Draft& draft) {
     const req_flags& flags = draft.flags;
     if (flags.input_names && !describeColumnNames(draft)) return false;
+    if (flags.block_fetch) draft.image.areas[area::kOutput].length = 0;
     const auto* output = areaOf<sqlda>(draft.request, area::kOutput);
     if (output != nullptr && !measureOutput(draft, *output)) return false;
 
@@ -128,7 +115,7 @@ bool measure(Draft& draft) {
 }
 
 /// Appends a parameter area; the two that hold pointers go as images.
-sqlcp_retflags appendArea(const Draft& draft, RequestStream& out, size_t index) {
+sqlcp_retflags appendArea(const Draft& draft, sqlcp_request& out, size_t index) {
     size_t length = draft.image.areas[index].length;
     if (index == area::kCompound && draft.compound != nullptr) {
         CompoundImage image = imageOf(*draft.compound);
@@ -146,7 +133,7 @@ sqlcp_retflags appendArea(const Draft& draft, RequestStream& out, size_t index) 
     return sqlcpmd(out, draft.request.areas[index].data, length);
 }
 
-bool appendAll(Draft& draft, RequestStream& out) {
+bool appendAll(Draft& draft, sqlcp_request& out) {
     Routine& routine = draft.routine;
     if (routine.failed(sqlcpmd(out, &draft.image, sizeof draft.image), 7) ||
         routine.failed(sqlcpmd(out, &draft.lengths, sizeof draft.lengths), 7) ||
@@ -166,13 +153,13 @@ bool appendAll(Draft& draft, RequestStream& out) {
 }
 
 bool transmit(Draft& draft) {
-    RequestStream out{draft.connection, draft.ca};
+    // The short trace keeps the password of a start-up request out of the trace.
+    sqlcp_request out{draft.connection, draft.ca, draft.flags.startup};
     if (!appendAll(draft, out)) return false;
     if (out.position == kBlockHeader) return true;
 
-    // The short trace keeps the password of a start-up request out of the trace.
     sqlcc_cond cond{};
-    int16_t failure = sendBlock(out, draft.flags.startup, cond);
+    int16_t failure = sendBlock(out, cond);
     if (failure == commRc::kOk) return true;
     draft.routine.commError(11, failure);
     reportCommFailure(draft.ca, tag::kSend, failure, draft.connection, cond);
@@ -224,10 +211,10 @@ sqlcp_retflags sqlcpsnd(sqlcacb& connection, sqljra& request, req_flags& flags, 
     Draft draft{connection, request, flags, routine};
     flags.awaitsReply = measure(draft) && transmit(draft);
     for (const SendMemory& memory : {draft.memory, draft.compoundMemory}) {
-        release(draft, memory.outputImage, 12);
-        release(draft, memory.sendLengths, 13);
+        release(memory.outputImage, draft.at(12));
+        release(memory.sendLengths, draft.at(13));
     }
-    release(draft, draft.namesArea, 14);
+    release(draft.namesArea, draft.at(14));
     // A block left behind by an OPEN that never went out would make the cursor look open.
     if (flags.open && !flags.awaitsReply) routine.add(sqlcpdcb(connection, flags.ccb, true, ca));
     return routine.status();

@@ -13,7 +13,7 @@ int16_t indicatorOf(const sqlvar& column) {
 
 size_t indicatorSize(const sqlvar& column) { return isNullable(column) ? sizeof(sbe16) : 0; }
 
-sqlcp_retflags appendImage(RequestStream& out, const sqlda& area) {
+sqlcp_retflags appendImage(sqlcp_request& out, const sqlda& area) {
     SqldaHeaderImage header = imageOf(area);
     sqlcp_retflags status = sqlcpmd(out, &header, sizeof header);
     for (const sqlvar& column : columnsOf(area)) {
@@ -26,12 +26,14 @@ sqlcp_retflags appendImage(RequestStream& out, const sqlda& area) {
 
 }  // namespace
 
-void sqlcpreq_varlenset(const sqlda& input, sqlcplen& lengths, be32*& next) {
+bool sqlcpreq_varlenset(const sqlda& input, sqlcplen& lengths, be32*& next) {
     for (const sqlvar& column : columnsOf(input)) {
         uint32_t length = indicatorOf(column) < 0 ? 0 : sqlcpdls(column);
+        if (length > sqlcpdlr(column)) return false;
         *next++ = length;
         lengths.inputData += length + indicatorSize(column);
     }
+    return true;
 }
 
 void sqlcpreq_outdalen(const sqlda& output, sqlcplen& lengths) {
@@ -51,7 +53,7 @@ void sqlcpreq_outdalen_setind(const sqlda& output, MutableBytes image, sqlcplen&
     }
 }
 
-sqlcp_retflags sqlcpreq_sendDAs(RequestStream& out, const sqlda* input, const be32*& sendLengths,
+sqlcp_retflags sqlcpreq_sendDAs(sqlcp_request& out, const sqlda* input, const be32*& sendLengths,
                                 Bytes outputImage) {
     Routine routine(RoutineId::sendDescriptors);
     if (input != nullptr && routine.failed(appendImage(out, *input), 1)) return routine.status();

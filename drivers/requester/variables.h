@@ -7,7 +7,8 @@
 #include "requester/images.h"
 
 /// Stores the send length of each input at `next`, which it advances, and counts them in `lengths`.
-void sqlcpreq_varlenset(const sqlda& input, sqlcplen& lengths, be32*& next);
+/// Returns false when a value claims to be longer than its variable, and so cannot be sent.
+bool sqlcpreq_varlenset(const sqlda& input, sqlcplen& lengths, be32*& next);
 
 /// Counts the receive lengths of the outputs.
 void sqlcpreq_outdalen(const sqlda& output, sqlcplen& lengths);
@@ -18,7 +19,7 @@ void sqlcpreq_outdalen_setind(const sqlda& output, MutableBytes image, sqlcplen&
 
 /// Appends the input area, the output area's image and the input values. Each may be missing; the
 /// values go when there are `sendLengths`, which it advances.
-sqlcp_retflags sqlcpreq_sendDAs(RequestStream& out, const sqlda* input, const be32*& sendLengths,
+sqlcp_retflags sqlcpreq_sendDAs(sqlcp_request& out, const sqlda* input, const be32*& sendLengths,
                                 Bytes outputImage);
 
 /// Memory of the caller's pool that the building of a request needs and its sender releases.
@@ -33,8 +34,8 @@ struct SendMemory {
 sqlcp_retflags sqlcpreq_cmpdlen(sqlcacb& connection, const sqlcmpnd& compound, sqlcplen& lengths,
                                 SendMemory& memory, sqlca& ca);
 
-sqlcp_retflags sqlcpreq_sendcmpnd(RequestStream& out, const sqlcmpnd& compound,
+sqlcp_retflags sqlcpreq_sendcmpnd(sqlcp_request& out, const sqlcmpnd& compound,
                                   const SendMemory& memory);
 
 /// Reads a row for each sub-statement that has outputs.
-sqlcp_retflags sqlcpreq_cmpndrcv(ReplyStream& in, const sqlcmpnd& compound);
+sqlcp_retflags sqlcpreq_cmpndrcv(sqlcp_reply& in, const sqlcmpnd& compound);

@@ -44,6 +44,13 @@ TEST_F(Requester, AStartSendsItsRequestAndTakesTheServersData) {
     EXPECT_EQ(script.partner, 0x04030201U);
 }
 
+TEST_F(Requester, EveryBlockOfAStartHasTheShortTrace) {
+    script.configuration.blockSize = 330;  // The password lies at the end of the first block.
+    reply(startupReply(330));
+    EXPECT_EQ(app.start(), 0);
+    EXPECT_EQ(takeCalls(), "init connect send-short send-short receive ");
+}
+
 TEST_F(Requester, AFailedStartUndoesWhatItHadSetUp) {
     const std::string whole = "init connect send-short receive disconnect term ";
     const struct {

@@ -11,6 +11,13 @@ using namespace statementRequest;
 const std::string kDescription =
     fromHex("0000 0002") + areaHeader(2, 2) + areaEntry(496, 4) + areaEntry(449, 3, 819);
 
+/// One that needs more than a block.
+std::string wideDescription() {
+    std::string entries;
+    for (int i = 0; i < 7; ++i) entries += areaEntry(448, 300);
+    return fromHex("0000 0007") + areaHeader(7, 7) + entries;
+}
+
 std::string values(uint32_t number) {
     return Image().put32(1, number).bytes + fromHex("0000 0001 'v'");
 }
@@ -150,7 +157,8 @@ TEST_F(Cursors, WithoutMemoryForItsBlockACursorRunsUnblocked) {
     vekMemory.failAllocation = vekMemory.allocations + 4;
     reply(blockedOpen());
     reply(kSuccess);
-    EXPECT_EQ(ending(open(outcome(0, 3) + fromHex("ffff"))), "0000 3 SERVER");
+    EXPECT_EQ(ending(open(outcome(0, 3) + wideDescription())), "0000 3 SERVER");
+    EXPECT_TRUE(script.arrivals.empty());
     ASSERT_EQ(script.sent.size(), 6U);
     EXPECT_EQ(toHex(script.sent[2].substr(2, 272)),
               toHex(fixedPart(2, 7, 9, {{6, 6}, {7, 2}, {8, 3}})));
@@ -165,6 +173,19 @@ TEST_F(Cursors, WithoutMemoryForItsBlockACursorRunsUnblocked) {
     EXPECT_EQ(sqlcaToken(app.ca, 0), "QUERY_HEAP");
 }
 
+TEST_F(Cursors, AReleaseThatFailsEndsTheCloseBeforeItIsSent) {
+    // A block's description, buffer, scratch area and own memory go back in this order.
+    const std::string endings[] = {"0140 -83 SQLCPCCB", "0140 -902 SQLCPCCB", "0140 -83 SQLCPCCB",
+                                   "0140 -83 SQLCPCCB"};
+    for (int released = 0; released < 4; ++released) {
+        open(blockedOpen());
+        vekMemory.failRelease = vekMemory.releases + released + 1;
+        EXPECT_EQ(ending(app.run(app.cursorRequest(kClose))), endings[released]);
+        EXPECT_FALSE(contains(takeCalls(), "send") || hasBlock());
+        leftOnPurpose += 4 - released;
+    }
+}
+
 TEST_F(Cursors, AnOpenWhoseReplyIsPendingFindsItsBlockAgain) {
     script.arrivals = {{"", 16}};
     EXPECT_EQ(ending(app.run(app.cursorRequest(kOpen))), "0000 16 ");
@@ -174,11 +195,19 @@ TEST_F(Cursors, AnOpenWhoseReplyIsPendingFindsItsBlockAgain) {
     EXPECT_EQ(fetch(), "1");
 }
 
+TEST_F(Cursors, AnOpenThatIsAnsweredTwiceKeepsNothingOfTheFirstReply) {
+    // With this SQLCODE the server makes the next OPEN find the block, and collect another reply.
+    open(outcome(0x0010, 16) + kDescription);
+    EXPECT_EQ(open(head(0x0010) + fromHex("ffff") + rowCount(1) + kSuccess + values(1)), 0);
+    EXPECT_EQ(fetch(), "-30081");
+}
+
 TEST(Conversion, TheDoubleByteBlankFollowsTheCodePage) {
     const int cases[][2] = {{5039, 0x8140},  {950, 0xA140}, {954, 0xA1A1},
                             {13488, 0x3000}, {819, 0},      {0, 0}};
-    for (auto [codePage, blank] : cases)
+    for (auto [codePage, blank] : cases) {
         EXPECT_EQ(conversionContext(codePage).doubleByteBlank, blank);
+    }
 }
 
 /// A session in which each request gets one reply, whatever became of the requests before.
@@ -186,12 +215,6 @@ struct Step {
     uint16_t type;
     std::string reply;
 };
-
-std::string wideDescription() {
-    std::string entries;
-    for (int i = 0; i < 7; ++i) entries += areaEntry(448, 300);
-    return fromHex("0000 0007") + areaHeader(7, 7) + entries;
-}
 
 const Step kSession[] = {
     {0, startupReply(Application::kBlockSize)},
@@ -212,8 +235,8 @@ sqlcp_retflags runStep(Application& app, const Step& step, std::string_view repl
     HostVariables input(inputs), output(7);
     for (int i = 0; i < inputs; ++i) input.add(500, 2, "0001");
     output.add(496, 4, "00000000").add(453, 2, "0000", "0000");
-    std::vector<uint8_t> records(208);
-    sqlcmpnd compound{1, 0, {{0, input.area(), output.area()}}, 1, records.data()};
+    std::vector<uint8_t> records(2 * 208);
+    sqlcmpnd compound{1, 0, {{0, input.area(), output.area()}}, 2, records.data()};
     bool isCompound = step.type == kCompound || step.type == kCompoundResults;
     sqljra request = app.cursorRequest(step.type, isCompound ? nullptr : output.area());
     request.areas[1] = {16U + 44 * inputs, 5, input.area()};

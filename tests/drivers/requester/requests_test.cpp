@@ -103,6 +103,10 @@ TEST_F(Requests, ARequestThatDidNotGoOutIsNotWaitedFor) {
     input.add(500, 2, "0001");
     EXPECT_EQ(ending(app.run(statement(4, input.area()))), "0040 -1219 SQLCPSND");
 
+    HostVariables tooLong(1);
+    tooLong.add(448, 2, "0003 'ab'");
+    EXPECT_EQ(ending(app.run(statement(4, tooLong.area()))), "0040 -804 SQLCPREQ");
+
     sqljra request = statement(4);
     app.ca.sqlcode = -7;
     EXPECT_EQ(ending(app.run(request)), "0040 -7 ");
@@ -199,7 +203,7 @@ TEST_F(Requests, ACompoundStatementCarriesEachSubStatementAndGetsItsRows) {
 
     // The server has a record more than there is room for.
     reply(kSuccess + fromHex("00000003 00000063") + std::string(208, 'a') + std::string(416, 'b'));
-    EXPECT_EQ(app.run(request(kCompoundResults)), 0);
+    EXPECT_EQ(ending(app.run(request(kCompoundResults))), "0040 -804 SQLCPREQ");
     EXPECT_TRUE(compound.resultCount == 2 && compound.resultWord == 99);
     EXPECT_EQ(asText(records), std::string(208, 'a') + std::string(208, 'b'));
     EXPECT_TRUE(script.arrivals.empty());
@@ -209,6 +213,9 @@ TEST_F(Requests, ACompoundStatementCarriesEachSubStatementAndGetsItsRows) {
         vekMemory.failAllocation = vekMemory.allocations + failing;
         EXPECT_EQ(ending(app.run(request(kCompoundSecondForm))), "0040 -1219 SQLCPREQ");
     }
+    second.area()->sqlvar[0].sqllen = 0;
+    EXPECT_EQ(ending(app.run(request(kCompound))), "0040 -804 SQLCPREQ");
+    second.area()->sqlvar[0].sqllen = 4;
     compound.count = 12;
     EXPECT_EQ(ending(app.run(request(kCompound))), "0040 -804 SQLCPREQ");
     EXPECT_EQ(takeCalls(), "");

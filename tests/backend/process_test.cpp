@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kEnd = -1;
+constexpr int kBackup = 1;
 constexpr int kSelect = 57;
 constexpr int kExecute = 61;
 constexpr int kTerminate = 64;
@@ -185,7 +186,7 @@ TEST_F(BackEndProcess, KeepsExtraBlocksUntilTheFrontEndIsDone) {
     start();
     FrontEnd frontEnd(parent_.pid(), "front");
     frontEnd.expectEcho(backEnd_->pid());
-    Image backup = commandImage(1, Image().put32(0x68, 1).put16(0x282, 1).put(0x287, "/"));
+    Image backup = commandImage(kBackup, Image().put32(0x68, 1).put16(0x282, 1).put(0x287, "/"));
     std::string blocks[] = {announceBlock(backup, 0, std::string("list").append(100000, '\0')),
                             announceBlock(backup, 4, "")};
     frontEnd.write(backup.put32(at::kPwprompt, 1).bytes);
@@ -205,6 +206,23 @@ TEST_F(BackEndProcess, KeepsExtraBlocksUntilTheFrontEndIsDone) {
     Image freed = frontEnd.receive().image;
     EXPECT_EQ(freed.get32(at::blockReference(0)) | freed.get32(at::blockReference(4)), 0U);
     terminate(frontEnd);
+}
+
+TEST_F(BackEndProcess, FindsItsQueuesAgainAfterChangingDirectory) {
+    ASSERT_EQ(chdir(queues_.path().c_str()), 0);
+    {
+        ScopedEnv relative("VEK_QUEUE_DIR", ".");
+        start();
+    }
+    FrontEnd first(parent_.pid(), "first");
+    first.expectEcho(backEnd_->pid());
+    first.write(commandImage(kBackup, Image().put(0x287, "/")).bytes);
+    first.receive();
+    first.send(kEnd);
+
+    FrontEnd second(parent_.pid(), "second");
+    second.expectEcho(backEnd_->pid());
+    terminate(second);
 }
 
 TEST_F(BackEndProcess, AnInterruptEndsRowsOrAStatementButNotTheProcess) {

@@ -73,7 +73,8 @@ int sqlustat_api(const char* table, uint16_t, const be32*, uint8_t option, uint8
 int sqlubkup(const char*, uint32_t, uint16_t, uint16_t, uint16_t action, void*, void*, uint16_t,
              ShortList* list, MediaList*, const char*, const char*, void*, uint32_t, void*, void*,
              sqlca* ca) {
-    note(std::string("BACKUP ") + static_cast<const char*>(sqloResolveReference(list->entries)));
+    const void* entries = list ? sqloResolveReference(list->entries) : nullptr;
+    note(std::string("BACKUP ") + (entries ? static_cast<const char*>(entries) : ""));
     *ca = makeSqlca(action == 2 ? 0 : 1);
     return 0;
 }

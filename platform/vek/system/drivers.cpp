@@ -1,3 +1,4 @@
+// Drivers come from the dynamic loader, each with its symbols kept to itself.
 #include "system/drivers.h"
 
 #include <dlfcn.h>

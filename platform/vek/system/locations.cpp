@@ -1,6 +1,8 @@
+// The directories are found at load time, because the process changes its own later.
 #include "system/locations.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -18,9 +20,18 @@ std::string findLibraryDirectory() {
     return std::string(file.substr(0, file.rfind('/') + 1));
 }
 
-// Found at load time, because the loader's path may be relative and the process changes directory.
+std::string findStartDirectory() {
+    char path[PATH_MAX];
+    return std::string(getcwd(path, sizeof path) ? path : ".") + '/';
+}
+
 const std::string kLibraryDirectory = findLibraryDirectory();
+const std::string kStartDirectory = findStartDirectory();
 
 }  // namespace
 
 std::string besideLibrary(std::string_view name) { return kLibraryDirectory + std::string(name); }
+
+std::string fromStartDirectory(std::string_view path) {
+    return (path.starts_with('/') ? "" : kStartDirectory) + std::string(path);
+}

@@ -47,9 +47,9 @@ const Catalog& catalogNamed(const char* name) {
     static std::map<std::string, Catalog> loaded;
     auto [entry, isNew] = loaded.try_emplace(name);
     if (isNew) {
-        const char* directory = getenv("VEK_MESSAGES");
-        entry->second =
-            loadCatalog((directory ? directory : besideLibrary("../share/vek")) + "/" + name);
+        const char* chosen = getenv("VEK_MESSAGES");
+        std::string directory = chosen ? fromStartDirectory(chosen) : besideLibrary("../share/vek");
+        entry->second = loadCatalog(directory + "/" + name);
     }
     return entry->second;
 }

@@ -2,7 +2,9 @@
 // kernel keeps the order. Only the directory's owner can reach them.
 #include "vek/queues.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,8 +14,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
+#include "common/scope_guard.h"
 #include "common/text.h"
+#include "system/locations.h"
 
 namespace {
 
@@ -51,10 +56,11 @@ int findAddress(std::string_view name, sockaddr_un& address) {
     address = {.sun_family = AF_UNIX};
     TextWriter path(address.sun_path);
     if (const char* directory = getenv("VEK_QUEUE_DIR")) {
-        path.append(directory);
+        path.append(fromStartDirectory(directory));
     } else {
         const char* parent = getenv("TMPDIR");
-        path.format("%s/vek-%u", parent ? parent : "/tmp", geteuid());
+        path.append(fromStartDirectory(parent && *parent ? parent : "/tmp"))
+            .format("/vek-%u", geteuid());
     }
     if (!path.ok()) return sqlo::kBadArgument;
     mkdir(address.sun_path, S_IRWXU);
@@ -75,6 +81,15 @@ int connectTo(int socket, const sockaddr_un& address) {
     return connected ? 0 : resultOfErrno();
 }
 
+bool isAbandoned(const sockaddr_un& address) {
+    int probe = newSocket();
+    bool refused = connectTo(probe, address) != 0 && errno == ECONNREFUSED;
+    close(probe);
+    return refused;
+}
+
+/// Takes the address, also from a reader that has died. The directory is locked meanwhile, so that
+/// of two processes that find the same dead queue the second does not remove the first one's.
 int bindTo(int socket, const sockaddr_un& address) {
     auto bound = [&] {
         return bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
@@ -82,12 +97,15 @@ int bindTo(int socket, const sockaddr_un& address) {
     if (bound()) return 0;
     if (errno != EADDRINUSE) return sqlo::kSystemFailure;
 
-    int probe = newSocket();
-    int reader = connectTo(probe, address);
-    close(probe);
-    if (reader != sqlo::kNotFound) return sqlo::kInUse;
-    unlink(address.sun_path);
-    return bound() ? 0 : sqlo::kSystemFailure;
+    std::string path = address.sun_path;
+    int directory = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_CLOEXEC);
+    if (directory < 0) return sqlo::kSystemFailure;
+    ScopeGuard unlock([&] { close(directory); });
+    TEMP_FAILURE_RETRY(flock(directory, LOCK_EX));
+
+    if (isAbandoned(address)) unlink(address.sun_path);
+    if (bound()) return 0;
+    return errno == EADDRINUSE ? sqlo::kInUse : sqlo::kSystemFailure;
 }
 
 int openEnd(sqlo_que_desc* queue, std::string_view name, End end) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "support/files.h"
 #include "support/hex.h"
 #include "support/process.h"
@@ -73,6 +75,26 @@ TEST_F(Queues, BelongToALivingReaderAndToOneUser) {
     EXPECT_EQ(sqloique(&other, "../TWO", 1), sqlo::kBadArgument);
     chmod(directory.path().c_str(), 0777);
     EXPECT_EQ(sqloique(&other, "TWO", 1), sqlo::kSystemFailure);
+}
+
+TEST_F(Queues, LeftBehindGoToOnlyOneOfTheProcessesThatWantThem) {
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(Process([&] { return sqloique(&reader, "ONE", 1); }).wait(), 0);
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        auto contend = [&] {
+            char byte = 0;
+            close(gate[1]);
+            if (read(gate[0], &byte, 1) != 0) return 1;
+            dprintf(STDOUT_FILENO, "%d\n", sqloique(&reader, "ONE", 1));
+            return pause();
+        };
+        Process rivals[] = {Process(contend), Process(contend), Process(contend)};
+        for (int end : gate) close(end);
+        std::multiset<int> results;
+        for (const Process& rival : rivals) results.insert(std::stoi(rival.readLine()));
+        ASSERT_EQ(results, (std::multiset{0, sqlo::kInUse, sqlo::kInUse}));
+    }
 }
 
 TEST(Memory, APoolKeepsItsLimitAndTakesItsBlocksAlong) {

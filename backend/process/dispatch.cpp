@@ -84,10 +84,11 @@ constexpr Handler clp_bp_exe[kRequestCodes] = {
 };
 
 int dispatchCommand() {
+    constexpr TracePoint kTrace = tracePoint(179);
     constexpr uint8_t kRequestProbe = 2;
     constexpr uint8_t kOutcomeProbe = 4;
 
-    TraceScope trace(tracePoint(179));
+    TraceScope trace(kTrace);
     int32_t code = clpbGlob.cmdcb.reqcode;
     trace.data(kRequestProbe, code);
     int result = static_cast<uint32_t>(code) < kRequestCodes ? clp_bp_exe[code]() : refuseCommand();

@@ -29,11 +29,18 @@ void raiseStopFlags() {
     sqloexit(kAtOnce, kStop);
 }
 
-void clp_bp_sigusr2(int /*signal*/) {
+/// A signal is blocked while its own handler runs, and a blocked one stays pending even though it
+/// is ignored. Ignoring it once more drops it.
+void returnFromHandler(int signal) {
+    sqlohsig(signal, SIG_IGN, nullptr);
+    handleSignals();
+}
+
+void clp_bp_sigusr2(int signal) {
     ignoreSignals();
     sqleintr_api();
     clpbGlob.interrupted = 1;
-    handleSignals();
+    returnFromHandler(signal);
 }
 
 void clp_bp_sig(int signal) {
@@ -56,7 +63,7 @@ void clp_bp_sigterm(int signal, int code, void* context) {
 void clp_bp_sigpre(int signal, int code, void* context) {
     ignoreSignals();
     sqlo_trce(signal, code, context);
-    handleSignals();
+    returnFromHandler(signal);
 }
 
 /// Signals the front end being served and all that wait for their turn.

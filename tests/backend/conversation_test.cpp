@@ -4,6 +4,7 @@
 #include "backend/process/helpers.h"
 #include "backend/process/replies.h"
 #include "backend/process/request_loop.h"
+#include "backend/process/signals.h"
 #include "harness.h"
 #include "support/files.h"
 
@@ -163,6 +164,18 @@ TEST_F(Conversation, WritesPatientlyAndGivesUpInTheEnd) {
     EXPECT_EQ(sendBlankLine(), 1);
     EXPECT_EQ(attempts, 1024);
     EXPECT_TRUE(clpbGlob.stop_bp);
+}
+
+TEST_F(Conversation, IgnoresAnInterruptThatComesWhileOneIsHandled) {
+    ASSERT_EQ(handleSignals(), 0);
+    statements.onInterrupt = [] {
+        if (statements.interrupts == 1) raise(SIGUSR2);
+    };
+    raise(SIGUSR2);
+    EXPECT_EQ(statements.interrupts, 1);
+    EXPECT_TRUE(clpbGlob.interrupted && !clpbGlob.end_conv && !clpbGlob.stop_bp);
+    raise(SIGUSR2);
+    EXPECT_EQ(statements.interrupts, 2);
 }
 
 TEST_F(Conversation, KnowsAServerByItsFifthToken) {

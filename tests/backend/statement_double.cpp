@@ -171,6 +171,7 @@ int sqleapst(char* name, char* alias, const char*) {
 
 int sqleintr_api() {
     statements.interrupts = statements.interrupts + 1;
+    if (statements.onInterrupt) statements.onInterrupt();
     return 0;
 }
 

@@ -55,6 +55,7 @@ struct StatementDouble {
 
     int connectionState = connection_state::kUnconnected;
     volatile int interrupts = 0;
+    void (*onInterrupt)() = nullptr;
 
     /// The log so far, which starts anew.
     std::string takeLog() { return std::exchange(log, ""); }

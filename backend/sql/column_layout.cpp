@@ -2,7 +2,9 @@
 #include "backend/sql/column_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "backend/process/helpers.h"
 #include "backend/sql/descriptor_area.h"
 #include "backend/sql/memory.h"
 #include "common/text.h"
@@ -16,10 +18,13 @@ constexpr uint32_t kFloatWidth = 24;
 constexpr uint32_t kIntegerWidth = 11;
 constexpr uint32_t kSmallintWidth = 6;
 constexpr uint32_t kSignAndPoint = 2;
+constexpr size_t kSettingSize = 256;
 
 bool blobsAreShownRaw() {
     const char* value = nullptr;
-    return sqloscanenv("VEKXBLOB", &value) == 0 && trim(value, " \t") == "1";
+    char text[kSettingSize];
+    if (sqloscanenv("VEKXBLOB", &value) != 0 || !copyText(text, value)) return false;
+    return strcmp(clp_strstrip(text, strlen(text), Strip::both), "1") == 0;
 }
 
 uint32_t valueWidth(const sqlvar& column, const ValueShape& shape, bool hasBuffer) {

@@ -15,8 +15,8 @@ constexpr ValueShape typeShape(int type) {
         case sqltype::kDate:
         case sqltype::kTime:
         case sqltype::kTimestamp:
-        case sqltype::kTerminatedString:
-        case sqltype::kPrefixedString: return {plainText, 0, 1, false};
+        case sqltype::kTerminatedString: return {plainText, 0, 1, false};
+        case sqltype::kPrefixedString: return {plainText, 1, 1, false};
         case sqltype::kChar: return {character, 0, 1, false};
         case sqltype::kVarchar: return {character, 2, 1, false};
         case sqltype::kLongVarchar: return {character, 2, 1, true};
@@ -49,12 +49,12 @@ int32_t lengthOf(const sqlda& area, int index, ValueKind kind) {
     return secondary != nullptr ? secondary->maxLength.get() : -1;
 }
 
-bool isPossibleLength(ValueKind kind, int32_t length) {
-    switch (kind) {
+bool isPossibleLength(const ValueShape& shape, int32_t length) {
+    switch (shape.kind) {
         case ValueKind::floating: return length == sizeof(float) || length == sizeof(double);
         case ValueKind::integer: return length == sizeof(sbe32);
         case ValueKind::smallint: return length == sizeof(sbe16);
-        default: return length >= 0;
+        default: return length >= 0 && length <= INT32_MAX / shape.unit;
     }
 }
 
@@ -63,7 +63,7 @@ bool isPossibleLength(ValueKind kind, int32_t length) {
 ValueShape shapeOf(const sqlda& area, int column) {
     ValueShape shape = typeShape(baseType(area.sqlvar[column]));
     int32_t length = lengthOf(area, column, shape.kind);
-    if (!isPossibleLength(shape.kind, length)) shape.kind = ValueKind::unknown;
+    if (!isPossibleLength(shape, length)) shape.kind = ValueKind::unknown;
     shape.capacity = static_cast<uint32_t>(std::max(length, 0)) * shape.unit;
     return shape;
 }

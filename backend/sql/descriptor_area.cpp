@@ -28,9 +28,12 @@ constexpr int32_t kMaxVarchar = 4000;
 
 constexpr int kFileTypeDistance = sqltype::kBlobFile - sqltype::kBlob;
 
+/// The buffer starts as an empty text, a zero or a nameless file: a FETCH leaves it untouched when
+/// the connection cannot carry its type.
 int allocateBuffer(const TracePoint& trace, sqlvar& column, unsigned size) {
     uint8_t* buffer = nullptr;
     int result = allocateBlock(trace, size, buffer);
+    if (result == kGoOn) memset(buffer, 0, std::min<size_t>(size, sizeof(FileReference)));
     column.sqldata = buffer;
     return result;
 }

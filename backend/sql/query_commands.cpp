@@ -61,10 +61,9 @@ int printRows(const Query& query, int32_t notOpenCode) {
     return result;
 }
 
-/// Hands a handler's result on, releasing the query unless the process is about to end.
+/// Releases the query and hands a handler's result on.
 int finish(const Query& query, int result) {
-    if (result == kStop || releaseColumns(query.layout, query.area) != kGoOn) return kStop;
-    return result;
+    return releaseColumns(query.layout, query.area) != kGoOn ? kStop : result;
 }
 
 int runSelect(const Query& query) {
@@ -91,6 +90,22 @@ int printList(const Query& query, const sqlca& prepared) {
     return clp_send_cmdcb();
 }
 
+int runList(const Query& query) {
+    sqlca& ca = commandSqlca();
+    const sqlca prepared = ca;
+    if (ca.sqlcode != 0) clp_check_commit();
+    if (ca.sqlcode >= 0) {
+        // Rows follow only a reply of 0, so a warning of the preparation waits for the last one.
+        if (sqlca opened = openQuery(); opened.sqlcode != 0 || prepared.sqlcode > 0) ca = opened;
+    }
+    if (int result = clp_send_cmdcb()) return result;
+    if (ca.sqlcode != 0) return kGoOn;
+
+    // A list that stops the back end still ends its transaction.
+    int result = printList(query, prepared);
+    return result == kStop ? clp_check_commit() : result;
+}
+
 }  // namespace
 
 int clpbp_exe_sqlstmt() {
@@ -102,28 +117,18 @@ int clpbp_exe_sqlselect() {
     auto& text = parameters<TextParameter>().text;
     if (!isTerminated(text)) return refuseCommand();
     Query query;
-    if (int result = prepare(query, text)) return result;
-    return finish(query, runSelect(query));
+    int result = prepare(query, text);
+    return finish(query, result == kGoOn ? runSelect(query) : result);
 }
 
 int clpbp_exe_sqllist() {
     auto& command = parameters<clpParm_sqllist>();
     if (command.query >= std::size(clp_sqllist_sql)) return refuseCommand();
-    sqlca& ca = commandSqlca();
-    clp_check_tarn(&command.otherServer, &ca);
+    clp_check_tarn(&command.otherServer, &commandSqlca());
     if (int result = clp_send_cmdcb()) return result;
     if (command.otherServer != 0) return kGoOn;
 
     Query query;
-    if (int result = prepare(query, clp_sqllist_sql[command.query])) return result;
-    const sqlca prepared = ca;
-    if (ca.sqlcode != 0) clp_check_commit();
-    if (ca.sqlcode >= 0) {
-        if (sqlca opened = openQuery(); opened.sqlcode != 0 || prepared.sqlcode > 0) ca = opened;
-    }
-    int result = clp_send_cmdcb();
-    if (result != kGoOn || ca.sqlcode != 0) return finish(query, result);
-
-    result = printList(query, prepared);
-    return result == kStop ? clp_check_commit() : finish(query, result);
+    int result = prepare(query, clp_sqllist_sql[command.query]);
+    return finish(query, result == kGoOn ? runList(query) : result);
 }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::string_view kNullText = "-";
-constexpr int kNullIndicator = -1;
 constexpr int kFloatDigits = 15;
 
 /// Sends the line of `count` fields that `appendField` writes. However long they turn out, the
@@ -99,20 +98,19 @@ void appendDecimal(TextWriter& line, const sqlvar& column, uint32_t width) {
 
 /// Up to `limit` bytes of a string value.
 std::string_view stringOf(const sqlvar& column, const ValueShape& shape, uint32_t limit) {
-    uint64_t size = shape.capacity;
+    size_t size = std::min(shape.capacity, limit);
     if (shape.prefix != 0) {
-        uint64_t units =
-            shape.prefix == sizeof(be16) ? valueOf<be16>(column) : valueOf<be32>(column);
-        size = std::min(size, units * shape.unit);
+        uint64_t units = 0;
+        for (uint8_t byte : Bytes(column.sqldata, shape.prefix)) units = units << 8 | byte;
+        size = std::min<uint64_t>(size, units * shape.unit);
     }
-    return asText(
-        {column.sqldata + shape.prefix, static_cast<size_t>(std::min<uint64_t>(size, limit))});
+    return asText({column.sqldata + shape.prefix, size});
 }
 
 void appendValue(TextWriter& line, const sqlvar& column, const ValueShape& shape,
                  const clp_colpos& position) {
     uint32_t width = position.width;
-    if (isNullable(column) && *column.sqlind == kNullIndicator) {
+    if (isNullable(column) && *column.sqlind < 0) {
         return (isNumber(shape.kind) ? appendRight : appendLeft)(line, kNullText, width);
     }
     if (isShownInHex(shape.kind, position)) {

@@ -10,6 +10,10 @@
 
 namespace {
 
+/// A new block starts with bytes that show when they are taken for data.
+constexpr int kUninitialised = 0x77;
+constexpr size_t kBytesSpoiled = 1024;
+
 template <typename Function>
 Function* real(Function*, const char* name) {
     return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
@@ -39,8 +43,11 @@ int sqlogmblk(sqlo_pool pool, size_t size, unsigned flags, void** block) {
     *block = nullptr;
     if (allocationFails()) return sqlo::kNoMemory;
     int result = real(sqlogmblk, "sqlogmblk")(pool, size, flags, block);
-    allocations.live += result == 0;
-    return result;
+    if (result != 0) return result;
+    memset(*block, kUninitialised, std::min(size, kBytesSpoiled));
+    if (allocations.failReleaseAfter >= 0) allocations.blocks.insert(*block);
+    ++allocations.live;
+    return 0;
 }
 
 int sqloreallocblk(sqlo_pool pool, size_t size, void** block) {
@@ -49,6 +56,10 @@ int sqloreallocblk(sqlo_pool pool, size_t size, void** block) {
 }
 
 int sqlofmblk(sqlo_pool pool, void* block) {
+    if (allocations.failReleaseAfter >= 0 && allocations.failReleaseAfter-- == 0) {
+        return sqlo::kBadArgument;
+    }
+    allocations.blocks.erase(block);
     int result = real(sqlofmblk, "sqlofmblk")(pool, block);
     allocations.live -= result == 0;
     return allocations.releasesFail ? sqlo::kBadArgument : result;

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct AllocatorWatch {
     int failAfter = -1;
     /// Releases report a failure, although they do their work.
     bool releasesFail = false;
+    /// How many releases succeed before one fails and leaves its block; negative: all.
+    int failReleaseAfter = -1;
+    /// What such a release may leave behind, kept in sight of the leak checker.
+    std::set<void*> blocks;
 };
 inline AllocatorWatch allocations;
 

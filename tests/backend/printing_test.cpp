@@ -1,4 +1,5 @@
 // How results are laid out and printed.
+#include "backend/sql/descriptor_area.h"
 #include "harness.h"
 #include "support/files.h"
 
@@ -56,7 +57,8 @@ TEST_F(Printing, ShowsEveryType) {
         {{"LONGER", 448, 2}, fromHex("7fff 'ab'"), "ab    "},
         {{"N", 456, 9000}, varcharValue(std::string(9000, 'l')), std::string(8192, 'l')},
         {{"N", 460, 4}, fromHex("'ab' 00 'x'"), "ab  "},
-        {{"N", 476, 2}, "ab", "ab"},
+        {{"N", 476, 2}, fromHex("02 'ab'"), "ab"},
+        {{"N", 476, 2}, fromHex("01 'ab'"), "a "},
         {{"N", 468, 2}, "aabb", "aabb"},
         {{"N", 464, 3}, fromHex("0001 'aabb'"), "aa    "},
         {{"N", 472, 5000}, fromHex("0001 'aa'"), "aa" + std::string(8190, ' ')},
@@ -75,6 +77,15 @@ TEST_F(Printing, ShowsEveryType) {
         {{"N", 485, decimal(3, 3)}, std::nullopt, "    -"},
     });
     EXPECT_EQ(allocations.live, 0);
+}
+
+TEST_F(Printing, NeverShowsAValueThatWasNotFetched) {
+    expectFields({{{"N", 488, decimal(3, 0)}, "", "   0."}, {{"N", 408, 3}, "", "   "}});
+
+    statements.afterCall = [](const std::string& call, sqlda* area, sqlca&) {
+        if (call.starts_with("FETCH")) *area->sqlvar[0].sqlind = -2;
+    };
+    expectFields({{{"N", 453, 3}, "old", "-  "}});
 }
 
 TEST_F(Printing, FollowsTheCountryAndTheBlobSwitch) {
@@ -182,6 +193,13 @@ TEST_F(Printing, RefusesAColumnThatItCannotHold) {
         EXPECT_TRUE(contains(exchange.reply().bytes, "ODD\xFF" + std::to_string(odd.type)));
         EXPECT_EQ(allocations.live, 0);
     }
+
+    // Without a layout nothing caps a large object, and the size of this one would wrap to 2.
+    statements.willFind({{{"HUGE", 412, INT32_MAX}}});
+    sqlda* area = nullptr;
+    EXPECT_EQ(clp_prep_sqlda(true, 202, "q", 0, &area, nullptr, nullptr, &commandSqlca()), 0);
+    EXPECT_EQ(commandSqlca().sqlcode, -3324);
+    clp_free_sqlda_row(area);
 }
 
 TEST_F(Printing, CountsRowsAndWarnings) {

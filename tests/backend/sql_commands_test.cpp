@@ -471,24 +471,56 @@ TEST_F(SqlCommands, FetchLargeObjectsIntoFilesAndBack) {
     EXPECT_EQ(lost.parm().get16(kChdirFailed), 1);
 }
 
-TEST_F(SqlCommands, StopAtWhicheverAllocationFails) {
+/// Takes every road on which the SQL commands allocate and release, until one of them stops the
+/// back end. Returns what the front end has seen.
+std::string runUntilStopped(int& result) {
     statements.willFind({{{"A", 409, 3}, {"B", 497, 4}}, {{lobValue("one"), std::nullopt}}});
-    Image parm = cursor("C").put32(kAllRows, 1).put32(kToFiles, 1).put(kDirectory, "/");
-    int failures = 0;
-    for (bool failed = true; failed; failures += failed) {
-        SCOPED_TRACE(failures);
-        clp_reset_cursors(kAllCursors, true);
-        clpbGlob.stop_bp = 0;
-        allocations.failAfter = failures;
-        int result = 0;
-        for (int code : {kDescribe, kDeclare, kOpen, kFetch}) {
-            if (result == 0) result = runCommand(code, parm).result;
-        }
-        failed = allocations.failAfter < 0;
-        EXPECT_EQ(result, failed ? 1 : 0);
-        EXPECT_EQ(clpbGlob.stop_bp, result);
+    statements.outcomes = {{"PREPARE 201", {238}}};
+    statements.connectionState = connection_state::kConnected;
+    const Image named = cursor("C").put32(kAllRows, 1).put32(kToFiles, 1).put(kDirectory, "/");
+    const std::pair<int, Image> commands[] = {
+        {kSelect, named},   {kList, Image()},
+        {kDescribe, named}, {kDeclare, named},
+        {kDeclare, named},  {kConnect, connectTo(4)},
+        {kOpen, named},     {kFetch, named},
+        {kClose, named},    {kDeclare, Image(named).put32(kWithHold, 1)},
+    };
+    clpbGlob.stop_bp = 0;
+    std::string seen;
+    for (const auto& [code, parm] : commands) {
+        Exchange exchange = runCommand(code, parm);
+        seen += exchange.transcript();
+        result = exchange.result;
+        if (result != 0) break;
     }
-    EXPECT_EQ(failures, 9);
+    return seen;
+}
+
+TEST_F(SqlCommands, StopAtWhicheverAllocationOrReleaseFails) {
+    int result = 0;
+    const std::string whole = runUntilStopped(result);
+    ASSERT_EQ(result, 0);
+
+    for (int* countdown : {&allocations.failAfter, &allocations.failReleaseAfter}) {
+        bool allocating = countdown == &allocations.failAfter;
+        for (int successes = 0;; ++successes) {
+            SCOPED_TRACE((allocating ? "allocation " : "release ") + std::to_string(successes));
+            for (clp_cursor_entry& slot : clpbGlob.clp_cursor_table) slot = {};
+            allocations.live = 0;
+            *countdown = successes;
+            std::string seen = runUntilStopped(result);
+            if (std::exchange(*countdown, -1) >= 0) {
+                EXPECT_GT(successes, 20);
+                break;
+            }
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(clpbGlob.stop_bp);
+            EXPECT_TRUE(whole.starts_with(seen) && seen != whole) << seen;
+            if (!allocating) continue;
+            for (int slot = 0; slot < kAllCursors; ++slot) freeCursorSlot(slot);
+            EXPECT_EQ(allocations.live, 0);
+        }
+    }
 }
 
 TEST_F(SqlCommands, EndAtWhicheverMessageCannotBeSent) {

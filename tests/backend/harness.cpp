@@ -94,6 +94,7 @@ Exchange runCommand(int code, const Image& parm, const std::vector<std::string>&
                     int pwprompt) {
     Image command = commandImage(code, parm).put32(at::kPwprompt, pwprompt);
     std::vector<std::string> messages;
+    messages.reserve(payloads.size());
     for (const std::string& payload : payloads) {
         messages.push_back(announceBlock(command, messages.size(), payload));
     }

@@ -497,28 +497,30 @@ std::string runUntilStopped(int& result) {
 }
 
 TEST_F(SqlCommands, StopAtWhicheverAllocationOrReleaseFails) {
+    auto freeCursors = [] {
+        for (int slot = 0; slot < kAllCursors; ++slot) freeCursorSlot(slot);
+    };
     int result = 0;
     const std::string whole = runUntilStopped(result);
+    freeCursors();
     ASSERT_EQ(result, 0);
 
     for (int* countdown : {&allocations.failAfter, &allocations.failReleaseAfter}) {
         bool allocating = countdown == &allocations.failAfter;
         for (int successes = 0;; ++successes) {
             SCOPED_TRACE((allocating ? "allocation " : "release ") + std::to_string(successes));
-            for (clp_cursor_entry& slot : clpbGlob.clp_cursor_table) slot = {};
-            allocations.live = 0;
             *countdown = successes;
             std::string seen = runUntilStopped(result);
-            if (std::exchange(*countdown, -1) >= 0) {
+            bool failed = std::exchange(*countdown, -1) < 0;
+            freeCursors();
+            EXPECT_TRUE(!allocating || allocations.live == 0) << allocations.live;
+            if (!failed) {
                 EXPECT_GT(successes, 20);
                 break;
             }
             EXPECT_EQ(result, 1);
             EXPECT_TRUE(clpbGlob.stop_bp);
             EXPECT_TRUE(whole.starts_with(seen) && seen != whole) << seen;
-            if (!allocating) continue;
-            for (int slot = 0; slot < kAllCursors; ++slot) freeCursorSlot(slot);
-            EXPECT_EQ(allocations.live, 0);
         }
     }
 }

@@ -176,4 +176,5 @@ int sqleintr_api() {
 }
 
 /// A descriptor area is packed, so the leak checker must look for its pointers at every offset.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the checker looks for this name.
 extern "C" const char* __lsan_default_options() { return "use_unaligned=1"; }

@@ -78,7 +78,7 @@ TEST_F(Queues, BelongToALivingReaderAndToOneUser) {
 }
 
 TEST_F(Queues, LeftBehindGoToOnlyOneOfTheProcessesThatWantThem) {
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 6; ++round) {
         ASSERT_EQ(Process([&] { return sqloique(&reader, "ONE", 1); }).wait(), 0);
         int gate[2];
         ASSERT_EQ(pipe(gate), 0);

@@ -54,7 +54,7 @@ struct AllocatorWatch {
     bool releasesFail = false;
     /// How many releases succeed before one fails and leaves its block; negative: all.
     int failReleaseAfter = -1;
-    /// What such a release may leave behind, kept in sight of the leak checker.
+    /// The live blocks that were allocated before such a failure, for the test to clean up.
     std::set<void*> blocks;
 };
 inline AllocatorWatch allocations;

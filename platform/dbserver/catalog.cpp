@@ -37,7 +37,7 @@ constexpr CatalogTable kTables[] = {
      R"(SELECT upper(c.name), upper(t.name), t.owner, c.cid, upper(c.type),
                iif(c."notnull", 'N', 'Y'), 0, coalesce(n.average_size, -1), -1, -1
         FROM (SELECT * FROM objects WHERE kind = 'table') t
-        JOIN pragma_table_xinfo(t.name, 'main') c
+        JOIN VODADO.pragma_table_xinfo(t.name, 'main') c
         LEFT JOIN main.vek_notes n ON (n.kind, n.tbname, n.name) = ('column', t.name, c.name))"},
     {"SYSINDEXES",
      "NAME TEXT, CREATOR CHAR(8) COLLATE RTRIM, TBNAME TEXT, TBCREATOR CHAR(8) COLLATE RTRIM, "
@@ -45,8 +45,8 @@ constexpr CatalogTable kTables[] = {
      "FULLKEYCARD INTEGER, CLUSTERFACTOR DOUBLE",
      R"(SELECT upper(replace(i.name, 'sqlite_autoindex_', 'KEY_')), i.owner, upper(t.name), t.owner,
                (SELECT group_concat(iif("desc", '-', '+') || upper(name), '')
-                FROM pragma_index_xinfo(i.name, 'main') WHERE key),
-               (SELECT count(name) FROM pragma_index_info(i.name, 'main')),
+                FROM VODADO.pragma_index_xinfo(i.name, 'main') WHERE key),
+               (SELECT count(name) FROM VODADO.pragma_index_info(i.name, 'main')),
                coalesce(i.pages, -1), coalesce(i.levels, -1), coalesce(i.in_order, -1),
                coalesce(i.row_count, -1), -1.0
         FROM objects i JOIN objects t ON t.kind = 'table' AND t.name = i.tbname COLLATE NOCASE
@@ -157,13 +157,23 @@ void userFunction(sqlite3_context* call, int /*count*/, sqlite3_value** /*argume
     sqlite3_result_text(call, session->user.c_str(), -1, SQLITE_STATIC);
 }
 
-/// TABLE_NAME(name, schema) and TABLE_SCHEMA(name, schema): no table has a second name here, and
-/// the schema that is not given is the user's.
-template <int kArgument>
-void namePartFunction(sqlite3_context* call, int count, sqlite3_value** arguments) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[kArgument]));
-    if (kArgument == 1 && text && trim(text).empty()) return userFunction(call, count, arguments);
-    if (text) sqlite3_result_text(call, upperCase(trimRight(text)).c_str(), -1, SQLITE_TRANSIENT);
+/// TABLE_NAME(name, schema) and TABLE_SCHEMA(name, schema) give the two parts of the name of the
+/// table that is meant. The schema may be empty.
+template <int kPart>
+void namePartFunction(sqlite3_context* call, int /*count*/, sqlite3_value** arguments) {
+    auto& session = *static_cast<Session*>(sqlite3_user_data(call));
+    std::string name(trimRight(textOf(arguments[0])));
+    Privilege privilege(session);
+    Query table(session.database.get(), std::string(kObjects) + R"(
+        SELECT upper(name), owner FROM objects
+        WHERE kind = 'table' AND name = ? COLLATE NOCASE AND upper(?) IN ('', owner))",
+                {name, trimRight(textOf(arguments[1]))});
+    if (table.next()) {
+        return sqlite3_result_text(call, table.text(kPart).c_str(), -1, SQLITE_TRANSIENT);
+    }
+    std::string problem =
+        table.outcome().failed() ? table.outcome().token : "no such table: " + name;
+    sqlite3_result_error(call, problem.c_str(), -1);
 }
 
 }  // namespace
@@ -180,13 +190,14 @@ Outcome createBookkeeping(sqlite3* database) {
 
 Outcome attachCatalog(Session& session) {
     sqlite3* database = session.database.get();
-    auto define = [&](const char* name, int arguments, decltype(userFunction)* function) {
-        sqlite3_create_function(database, name, arguments, SQLITE_UTF8 | SQLITE_INNOCUOUS, &session,
-                                function, nullptr, nullptr);
+    auto define = [&](const char* name, int arguments, int use, decltype(userFunction)* function) {
+        sqlite3_create_function(database, name, arguments, SQLITE_UTF8 | use, &session, function,
+                                nullptr, nullptr);
     };
-    define("USER", 0, userFunction);
-    define("TABLE_NAME", 2, namePartFunction<0>);
-    define("TABLE_SCHEMA", 2, namePartFunction<1>);
+    constexpr int kOncePerStatement = SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
+    define("USER", 0, SQLITE_INNOCUOUS, userFunction);
+    define("TABLE_NAME", 2, kOncePerStatement, namePartFunction<0>);
+    define("TABLE_SCHEMA", 2, kOncePerStatement, namePartFunction<1>);
     sqlite3_create_module(database, "vek_catalog", &kModule, &session);
 
     Privilege privilege(session);

@@ -1,6 +1,9 @@
 // The catalog tables VODADO.SYSTABLES, SYSCOLUMNS, SYSINDEXES and SYSPLAN. They show the engine's
 // own schema as it is, together with what the server notes in one table of each database: who
 // created an object and when, and its statistics. A statistic that was never gathered is -1.
+//
+// The server's queries name the engine's built-in tables with VODADO before them: no client can
+// put a table of the same name there.
 #pragma once
 
 #include <string_view>

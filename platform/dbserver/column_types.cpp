@@ -92,7 +92,7 @@ struct Sample {
 };
 
 /// Unless all rows were seen, the type leaves room for what the others may hold.
-void applySample(Column& column, const Sample& sample, bool allSeen) {
+void applySample(Column& column, const Sample& sample, bool allSeen, bool opensLater) {
     bool isText = sample.text || sample.bits;
     if (!isText && sample.real) {
         column.type = sqltype::kFloat;
@@ -103,14 +103,14 @@ void applySample(Column& column, const Sample& sample, bool allSeen) {
         column.length = narrow ? sizeof(int32_t) : kWideInteger;
     } else {
         setText(column, sqltype::kVarchar,
-                isText && allSeen
+                allSeen && (isText || !opensLater)
                     ? std::max(sample.longest, kShortestSampledText)
                     : std::max(2 * std::min(sample.longest, kLongestText), kLongestChar));
         if (sample.bits) column.codePage = 0;
     }
 }
 
-Outcome sampleColumns(sqlite3_stmt* query, std::vector<Column>& columns) {
+Outcome sampleColumns(sqlite3_stmt* query, bool opensLater, std::vector<Column>& columns) {
     std::vector<Sample> samples(columns.size());
     int result = SQLITE_ROW;
     for (int row = 0; row <= kSampledRows && (result = sqlite3_step(query)) == SQLITE_ROW; ++row) {
@@ -122,14 +122,15 @@ Outcome sampleColumns(sqlite3_stmt* query, std::vector<Column>& columns) {
     }
     sqlite3_reset(query);
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].type == 0) applySample(columns[i], samples[i], result == SQLITE_DONE);
+        if (columns[i].type != 0) continue;
+        applySample(columns[i], samples[i], result == SQLITE_DONE, opensLater);
     }
     return outcome;
 }
 
 }  // namespace
 
-Outcome describeColumns(sqlite3_stmt* query, int count, uint32_t codePage,
+Outcome describeColumns(sqlite3_stmt* query, int count, uint32_t codePage, bool opensLater,
                         std::vector<Column>& columns) {
     bool allDeclared = true;
     for (int i = 0; i < count; ++i) {
@@ -140,5 +141,5 @@ Outcome describeColumns(sqlite3_stmt* query, int count, uint32_t codePage,
         allDeclared &= column.type != 0;
         columns.push_back(column);
     }
-    return allDeclared ? Outcome{} : sampleColumns(query, columns);
+    return allDeclared ? Outcome{} : sampleColumns(query, opensLater, columns);
 }

@@ -8,5 +8,6 @@
 #include "wire.h"
 
 /// Describes the first `count` columns. The statement may be run for this, and is then reset.
-Outcome describeColumns(sqlite3_stmt* query, int count, uint32_t codePage,
+/// A query that `opensLater` may find values where there are none now.
+Outcome describeColumns(sqlite3_stmt* query, int count, uint32_t codePage, bool opensLater,
                         std::vector<Column>& columns);

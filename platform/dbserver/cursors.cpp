@@ -36,7 +36,8 @@ Outcome prepare(Session& session, const Request& request, Section& section) {
         if (!table) return {sqlcode::kBadStatement, "the rows of this query cannot be updated"};
         section.updatableTable = table;
     }
-    return describeColumns(statement, count, session.codePage, section.columns);
+    bool isDeclaredCursor = numberOf(request) <= kLastHeldSection;
+    return describeColumns(statement, count, session.codePage, isDeclaredCursor, section.columns);
 }
 
 void putDescribeReply(const Section* section, const Outcome& outcome, const Request& request,

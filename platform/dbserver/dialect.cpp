@@ -116,6 +116,17 @@ Outcome replaceCurrentOf(Tokens& tokens, Translation& result) {
     return {};
 }
 
+/// The engine stores the text of a definition, and could not open the database for another user
+/// if that text named this one's schema.
+void replaceOwnSchema(Tokens& tokens, std::string_view user) {
+    for (size_t i = 1; i + 1 < tokens.size(); ++i) {
+        bool qualifies = tokens[i + 1].is(".") && !tokens[i - 1].is(".");
+        if (qualifies && equalsIgnoringCase(trim(tokens[i].text, "\"'`[]"), user)) {
+            tokens[i].text = " main";
+        }
+    }
+}
+
 std::string unquoted(const std::string& token) {
     if (!token.starts_with('"')) return token;
     std::string name;
@@ -125,7 +136,7 @@ std::string unquoted(const std::string& token) {
 
 }  // namespace
 
-Outcome translate(std::string_view text, Translation& result) {
+Outcome translate(std::string_view text, std::string_view user, Translation& result) {
     Tokens tokens = tokenize(text);
     while (!tokens.empty() && tokens.back().is(";")) tokens.pop_back();
     if (tokens.empty()) return {sqlcode::kBadStatement, "it is empty"};
@@ -134,6 +145,7 @@ Outcome translate(std::string_view text, Translation& result) {
     for (size_t i = 1; i < tokens.size(); ++i) {
         if (tokens[i].is("USER") && !tokens[i - 1].is(".")) tokens[i].text = "USER()";
     }
+    if (tokens.front().isOneOf({"CREATE", "ALTER"})) replaceOwnSchema(tokens, user);
     Outcome outcome = replaceCurrentOf(tokens, result);
     if (tokens.front().isOneOf({"SELECT", "WITH", "VALUES"})) {
         auto forUpdate = findWords(tokens, {"FOR", "UPDATE"});

@@ -1,5 +1,5 @@
-// The few forms of the clients' SQL that the engine writes differently: USER, the FOR clause of a
-// query, and WHERE CURRENT OF. Everything else reaches the engine as it is.
+// The few forms of the clients' SQL that the engine writes differently: USER, the user's schema,
+// the FOR clause of a query, and WHERE CURRENT OF. Everything else reaches the engine as it is.
 #pragma once
 
 #include <optional>
@@ -17,7 +17,7 @@ struct Translation {
     std::optional<uint16_t> positionedOn;
 };
 
-Outcome translate(std::string_view text, Translation& result);
+Outcome translate(std::string_view text, std::string_view user, Translation& result);
 
 struct TableName {
     std::string schema;  ///< empty when it is not given

@@ -32,7 +32,13 @@ Database openDatabase(const std::string& path, bool create) {
 }
 
 Outcome lastFailure(sqlite3* database) {
-    return {sqlcodeOf(sqlite3_errcode(database)), sqlite3_errmsg(database)};
+    constexpr std::string_view kMore = "...";
+    std::string text = sqlite3_errmsg(database);
+    if (text.size() > sizeof sqlca::sqlerrmc) {
+        text.resize(wholeCharacters(text, sizeof sqlca::sqlerrmc - kMore.size()).size());
+        text += kMore;
+    }
+    return {sqlcodeOf(sqlite3_errcode(database)), text};
 }
 
 Query::Query(sqlite3* database, std::string_view sql, Parameters parameters) : database_(database) {
@@ -66,6 +72,17 @@ Outcome execute(sqlite3* database, std::string_view sql, Parameters parameters) 
     while (query.next()) {
     }
     return query.outcome();
+}
+
+std::string_view textOf(sqlite3_value* value) {
+    const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+    return {data, static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
+std::string_view wholeCharacters(std::string_view text, size_t size) {
+    auto continuesCharacter = [](char c) { return (c & 0xC0) == 0x80; };
+    while (size > 0 && size < text.size() && continuesCharacter(text[size])) --size;
+    return text.substr(0, size);
 }
 
 std::string upperCase(std::string_view text) {

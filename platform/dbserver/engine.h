@@ -53,6 +53,12 @@ private:
 
 Outcome execute(sqlite3* database, std::string_view sql, Parameters parameters = {});
 
+/// The bytes of a value, a number being written out. They last as long as the value.
+std::string_view textOf(sqlite3_value* value);
+
+/// At most `size` bytes from the start of a UTF-8 text, without cutting a character in two.
+std::string_view wholeCharacters(std::string_view text, size_t size);
+
 std::string upperCase(std::string_view text);
 
 /// A name in double quotes, so that it can be part of a statement whatever it holds.

@@ -72,7 +72,7 @@ void answerStatement(Session& session, const Request& request, std::string& repl
         case kCommit:
         case kRollback:
             outcome = endTransaction(session, request.type == kCommit);
-            if (!outcome.failed()) flags = request.type == kCommit ? kCommitted : kAllCursorsClosed;
+            flags = request.type == kCommit && !outcome.failed() ? kCommitted : kAllCursorsClosed;
             break;
         default: break;
     }

@@ -111,7 +111,8 @@ Outcome bindPackage(Session& session, const Request& request) {
 
 Outcome compile(Session& session, std::string_view text, Translation& translation,
                 Statement& statement) {
-    if (Outcome outcome = translate(text, translation); outcome.failed()) return outcome;
+    if (Outcome outcome = translate(text, session.user, translation); outcome.failed())
+        return outcome;
     const std::string& sql = translation.sql;
     sqlite3_stmt* compiled = nullptr;
     const char* rest = nullptr;
@@ -122,6 +123,11 @@ Outcome compile(Session& session, std::string_view text, Translation& translatio
     statement.reset(compiled);
     if (!compiled || rest != sql.data() + sql.size()) {
         return {sqlcode::kBadStatement, "the text is not exactly one statement"};
+    }
+    // The engine does not ask about the table that a foreign key refers to.
+    if (session.facts.changesSchema &&
+        upperCase(sql).find(upperCase(kBookkeepingTable)) != std::string::npos) {
+        return {sqlcode::kNotAllowed, std::string(kBookkeepingTable) + " is the server's own"};
     }
     return {};
 }
@@ -155,15 +161,18 @@ Outcome runChange(Session& session, const std::function<Outcome()>& change) {
 
 Outcome endTransaction(Session& session, bool commit) {
     sqlite3* database = session.database.get();
+    Privilege privilege(session);
+    Outcome outcome;
+    if (commit && !sqlite3_get_autocommit(database)) outcome = execute(database, "COMMIT");
+    // Clients take a commit that has failed for the end of the transaction.
+    if (outcome.failed()) outcome.code = sqlcode::kRolledBack;
     if (!sqlite3_get_autocommit(database)) {
-        Privilege privilege(session);
-        Outcome outcome = execute(database, commit ? "COMMIT" : "ROLLBACK");
-        if (outcome.failed()) return outcome;
+        if (Outcome undone = execute(database, "ROLLBACK"); undone.failed()) return undone;
     }
     for (auto& [key, section] : session.sections) {
-        if (!commit || !isHeld(key.second)) closeCursor(section);
+        if (!commit || outcome.failed() || !isHeld(key.second)) closeCursor(section);
     }
-    return {};
+    return outcome;
 }
 
 Section* findSection(Session& session, const Request& request, uint16_t number) {

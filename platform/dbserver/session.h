@@ -79,7 +79,7 @@ Outcome runChange(Session& session, const std::function<Outcome()>& change);
 
 bool hasUncommittedChanges(const Session& session);
 
-/// Closes the cursors that the transaction's end closes; a commit that fails leaves all as it was.
+/// Closes the cursors that the transaction's end closes; a commit that fails rolls back.
 Outcome endTransaction(Session& session, bool commit);
 
 Section* findSection(Session& session, const Request& request, uint16_t number);

@@ -3,6 +3,9 @@
 
 namespace {
 
+/// What a client takes of each name in COLNAMES.
+constexpr size_t kLongestKeyName = 18;
+
 /// The bytes that the engine stores for the value of the column `$`.
 constexpr std::string_view kStoredSize = R"(
     CASE typeof($) WHEN 'null' THEN 0 WHEN 'real' THEN 8
@@ -25,7 +28,7 @@ Outcome measureTable(sqlite3* database, const std::string& table) {
                        inMain(table) + R"(),
             (overflow_rows, used_pages, pages) = (
                 SELECT total(path LIKE '%+000000'), total(payload > 0), count(*)
-                FROM dbstat WHERE name = ?1 AND pagetype <> 'internal')
+                FROM VODADO.dbstat('main') WHERE name = ?1 AND pagetype <> 'internal')
         WHERE (kind, name) = ('table', ?1))",
                    {table});
 }
@@ -38,17 +41,22 @@ Outcome measureColumn(sqlite3* database, const std::string& table, const std::st
                    {table, column});
 }
 
-/// An index on an expression or on part of the rows is left without statistics.
+/// An index is left without statistics when a client could not find its columns again in COLNAMES.
 Outcome measureIndex(sqlite3* database, const std::string& table, const std::string& index,
                      bool hasRowIds) {
     std::string key;
     std::string order;
-    Query columns(database,
-                  R"(SELECT name, "desc", coll FROM pragma_index_xinfo(?, 'main') WHERE key)",
-                  {index});
+    Query columns(
+        database,
+        R"(SELECT name, "desc", coll FROM VODADO.pragma_index_xinfo(?, 'main') WHERE key)",
+        {index});
     while (columns.next()) {
-        if (columns.text(0).empty()) return {};
-        std::string column = (key.empty() ? "" : ", ") + quotedName(columns.text(0)) + " COLLATE " +
+        std::string name = columns.text(0);
+        if (name.empty() || name.size() > kLongestKeyName ||
+            name.find_first_of("+-") != std::string::npos) {
+            return {};
+        }
+        std::string column = (key.empty() ? "" : ", ") + quotedName(name) + " COLLATE " +
                              quotedName(columns.text(2));
         key += column;
         order += column + (columns.text(1) == "1" ? " DESC" : "");
@@ -75,18 +83,19 @@ Outcome measureIndex(sqlite3* database, const std::string& table, const std::str
                        inOrder + R"(,
             (pages, levels) = (
                 SELECT count(*), max(length(path) - length(replace(path, '/', '')))
-                FROM dbstat WHERE name = ?1 AND pagetype = 'leaf')
+                FROM VODADO.dbstat('main') WHERE name = ?1 AND pagetype = 'leaf')
         WHERE (kind, name) = ('index', ?1))",
                    {index});
 }
 
 Outcome measureAll(sqlite3* database, const std::string& table, bool hasRowIds) {
     Outcome outcome = measureTable(database, table);
-    Query columns(database, "SELECT name FROM pragma_table_xinfo(?, 'main')", {table});
+    Query columns(database, "SELECT name FROM VODADO.pragma_table_xinfo(?, 'main')", {table});
     while (!outcome.failed() && columns.next()) {
         outcome = measureColumn(database, table, columns.text(0));
     }
-    Query indexes(database, "SELECT name FROM pragma_index_list(?, 'main') WHERE NOT partial",
+    Query indexes(database,
+                  "SELECT name FROM VODADO.pragma_index_list(?, 'main') WHERE NOT partial",
                   {table});
     while (!outcome.failed() && indexes.next()) {
         outcome = measureIndex(database, table, indexes.text(0), hasRowIds);
@@ -107,7 +116,7 @@ Outcome gatherStatistics(Session& session, std::string_view tableName) {
     Privilege privilege(session);
     sqlite3* database = session.database.get();
     Query lookup(database, R"(
-        SELECT n.name, NOT t.wr FROM main.vek_notes n, pragma_table_list(n.name) t
+        SELECT n.name, NOT t.wr FROM main.vek_notes n, VODADO.pragma_table_list(n.name) t
         WHERE n.kind = 'table' AND n.name = ?1 COLLATE NOCASE AND upper(?2) IN ('', n.creator)
           AND t.schema = USER())",
                  {wanted->name, trimRight(wanted->schema)});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -44,6 +45,15 @@ std::string_view digitsOf(double number, size_t scale, std::span<char> room) {
             std::to_chars(room.data(), end, number, std::chars_format::fixed, scale).ptr};
 }
 
+/// The engine keeps a decimal as a binary fraction: with whatever places it was given, and with no
+/// more than 15 digits that can be trusted.
+bool isInexact(double stored, size_t digits, size_t scale) {
+    constexpr double kNoise = 1e-4;  // of the last place; what binary arithmetic leaves behind
+    if (digits > DBL_DIG) return true;
+    double places = stored * std::pow(10, scale);
+    return std::abs(places - std::round(places)) > kNoise + std::abs(places) * 2 * DBL_EPSILON;
+}
+
 int32_t putDecimal(std::string& out, sqlite3_value* value, int kind, const Column& column) {
     char room[1024];
     std::string_view text;
@@ -72,13 +82,15 @@ int32_t putDecimal(std::string& out, sqlite3_value* value, int kind, const Colum
     }
     bool negative = text[0] == '-' && text.find_first_not_of("-0.") != std::string_view::npos;
     out.back() |= negative ? kMinusSign : kPlusSign;
-    return 0;
+    if (kind == SQLITE_INTEGER && scaleOf(column) == 0) return 0;
+    size_t digits = whole.size() + fraction.size();
+    return isInexact(sqlite3_value_double(value), digits, scaleOf(column)) ? sqlcode::kValueRounded
+                                                                           : 0;
 }
 
 int32_t putText(std::string& out, sqlite3_value* value, const Column& column) {
-    const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
-    std::string_view text(data, sqlite3_value_bytes(value));
-    std::string_view kept = text.substr(0, column.length);
+    std::string_view text = textOf(value);
+    std::string_view kept = wholeCharacters(text, column.length);
     if (column.type == sqltype::kVarchar || column.type == sqltype::kLongVarchar) {
         put(out, be16(kept.size()));
         out.append(kept);

@@ -7,7 +7,7 @@
 #include "wire.h"
 
 /// Appends the query's current row in the types of `columns`. A value that does not fit its type
-/// fails the row; only a text is cut instead, with a warning.
+/// fails the row; only a text is cut and a decimal rounded instead, with a warning.
 Outcome putRow(std::string& out, sqlite3_stmt* query, const std::vector<Column>& columns);
 
 /// Gives the statement's parameters the client's values.

@@ -104,7 +104,8 @@ void putDescription(std::string& out, const std::vector<Column>& columns) {
     put(out, header);
     for (const Column& column : columns) {
         AreaEntry entry{column.type | column.nullable, column.length, column.codePage};
-        entry.nameLength = copyBytes(mutableBytesOf(entry.name), asBytes(column.name));
+        std::string_view name = wholeCharacters(column.name, sizeof entry.name);
+        entry.nameLength = name.copy(entry.name, name.size());
         put(out, entry);
     }
 }

@@ -53,7 +53,7 @@ bool simply(Job& job) {
 /// Prints rows up to the reply behind them. Rows that Ctrl-C cut off are not a success.
 bool printRows(Job& job) {
     if (!job.awaitReply() || !report(job.block.outcome)) return false;
-    return !Job::wasInterrupted() || report(makeSqlca(sqlcode::kInterrupted));
+    return !wasInterrupted() || report(makeSqlca(sqlcode::kInterrupted));
 }
 
 bool hasCatalog(const Job& job, uint32_t otherServer) {
@@ -79,10 +79,13 @@ bool fillPassword(std::span<char> field) {
 
 bool connect(Job& job) {
     ConnectParameters& command = job.block.connect;
-    command.type = job.words.has("USER") ? command.withUser : command.plain;
+    // The back end's environment is that of an earlier call.
+    const char* usual = getenv("VEK_USER");
+    std::string_view user = job.words.has("USER") || usual == nullptr ? job.words["name"] : usual;
+    command.type = user.empty() ? command.plain : command.withUser;
     if (!fillDatabase(command.database, job)) return false;
-    if (job.words.has("USER")) {
-        if (!fill(command.user, job.words["name"], "the user name")) return false;
+    if (!user.empty()) {
+        if (!fill(command.user, user, "the user name")) return false;
         if (!fillPassword(command.password)) return false;
     }
     if (!job.ask(Request::connect) || !report(job.block.outcome)) return false;
@@ -148,6 +151,7 @@ bool quit(Job& job) {
 bool terminate(Job& job) {
     if (!job.ask(Request::terminate)) return false;
     job.awaitExit();
+    job.settings.terminated = true;
     return quit(job) && acknowledge(job);
 }
 
@@ -199,9 +203,8 @@ bool select(Job& job, std::string_view text) {
 
 bool runSql(Job& job) {
     std::string_view text = job.words["statement"];
-    std::string verb = nameOf(slice(text, 0, text.find_first_of(" \t\r\n(*'\"")));
-    if (text[0] == '(' || verb == "SELECT" || verb == "VALUES" || verb == "WITH")
-        return select(job, text);
+    std::string verb = verbOf(text);
+    if (verb == "SELECT" || verb == "VALUES" || verb == "(") return select(job, text);
 
     for (std::string_view rest = text; !rest.empty() && (verb == "UPDATE" || verb == "DELETE");
          takeWord(rest)) {
@@ -352,9 +355,19 @@ bool runCommand(std::string_view command, Settings& settings) {
         if (auto words = match(known.form, command)) return perform(known, *words, settings);
         forms.append("\n  ").append(known.form);
     }
-    // These two verbs also begin statements that are the server's business.
-    if (!forms.empty() && verb != "SET" && verb != "ROLLBACK") return complain("expected" + forms);
+    if (!forms.empty()) return complain("expected" + forms);
     return perform(kSql, Words{{{"statement", command}}}, settings);
+}
+
+bool undoUnfinishedWork() {
+    {
+        Conversation question(false);
+        if (!question.ask(Request::connectionState)) return false;
+        if (question.block.state.message != StateParameters::kInTransaction) return true;
+    }
+    Conversation order(false);
+    return order.ask(Request::rollback) && report(order.block.outcome) &&
+           complain("the input ended without COMMIT; its changes are undone");
 }
 
 void printCommands() {

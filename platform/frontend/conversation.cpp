@@ -24,18 +24,21 @@ constexpr int kStartAttempts = 3;
 sqlo_que_desc replies;
 volatile pid_t backEnd = 0;  ///< while it serves us
 volatile sig_atomic_t interrupted = 0;
+volatile sig_atomic_t readerHasGone = 0;
 volatile sig_atomic_t backEndLeaving = 0;
 
 void onFatalSignal(int number) {
     // Nobody is left to take the result of a statement that still runs.
-    if (number != SIGPIPE) sqlossig(SIGUSR2, backEnd);
+    sqlossig(SIGUSR2, backEnd);
     sqlodque(&replies);
     signal(number, SIG_DFL);
     raise(number);
 }
 
+/// Output that nobody reads any more counts as Ctrl-C: the query ends in good order, and so leaves
+/// no cursor open.
 void onInterrupt(int number) {
-    if (backEnd == 0) return onFatalSignal(number);
+    if (number == SIGPIPE) readerHasGone = 1;
     interrupted = 1;
     sqlossig(SIGUSR2, backEnd);
 }
@@ -49,9 +52,7 @@ sqlo_msg_hdr* whole(Message& message) {
 /// A full queue still has its reader, so writing goes on until it has room or none.
 bool write(sqlo_que_desc& queue, const sqlo_msg_hdr* message) {
     int result = 0;
-    do {
-        result = sqlowque(&queue, message, 0);
-    } while (result == sqlo::kQueueFull);
+    while ((result = sqlowque(&queue, message, 0)) == sqlo::kQueueFull) endIfInterrupted();
     return result == 0;
 }
 
@@ -100,23 +101,37 @@ bool openRequestQueue(sqlo_que_desc& requests) {
 }  // namespace
 
 void installSignalHandlers() {
-    auto handle = [](int number, sqlo_handler handler) {
-        if (signal(number, handler) == SIG_IGN && number != SIGINT) signal(number, SIG_IGN);
-    };
-    handle(SIGINT, onInterrupt);
-    for (int number : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) handle(number, onFatalSignal);
+    setInterruptBreaksWaits(false);
+    signal(SIGPIPE, onInterrupt);
+    for (int number : {SIGTERM, SIGHUP, SIGQUIT}) {
+        if (signal(number, onFatalSignal) == SIG_IGN) signal(number, SIG_IGN);
+    }
     signal(SIGUSR2, [](int) { backEndLeaving = 1; });
+}
+
+bool wasInterrupted() { return interrupted != 0; }
+void setInterrupted(bool value) { interrupted = value; }
+
+void setInterruptBreaksWaits(bool breaks) {
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = breaks ? 0 : SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void endIfInterrupted() {
+    if (wasInterrupted()) onFatalSignal(readerHasGone != 0 ? SIGPIPE : SIGINT);
 }
 
 bool complain(std::string_view text) {
     std::fflush(stdout);
+    if (readerHasGone != 0 && wasInterrupted()) return false;
     std::fprintf(stderr, "vek: %.*s\n", static_cast<int>(text.size()), text.data());
     return false;
 }
 
 Conversation::Conversation(bool autocommit) : autocommit_(autocommit) {
     block.outcome = makeSqlca();
-    interrupted = 0;
 }
 
 Conversation::~Conversation() {
@@ -126,8 +141,6 @@ Conversation::~Conversation() {
     sqlocque(&commands_);
     sqlodque(&replies);
 }
-
-bool Conversation::wasInterrupted() { return interrupted != 0; }
 
 /// Announces this process and waits for its turn. False when the back end goes before that.
 bool Conversation::greet() {
@@ -143,7 +156,11 @@ bool Conversation::greet() {
                       .autocommit = autocommit_,
                       .showWarnings = 1};
     if (!write(requests, whole(greeting))) return false;
-    while (int result = sqlorque2(&replies, whole(greeting), sqlo::kReadWaiting, kWaitSeconds)) {
+    for (bool busy = false;; busy = true) {
+        int result = sqlorque2(&replies, whole(greeting), sqlo::kReadWaiting, kWaitSeconds);
+        if (result == 0) break;
+        // A greeting cannot be taken back, so the only way to stop waiting is to end.
+        if (busy) endIfInterrupted();
         // The back end passes over an empty message, but only a living one can be sent it.
         sqlo_msg_hdr probe{0};
         if (result != sqlo::kNothingArrived || !write(requests, &probe)) return false;
@@ -170,6 +187,8 @@ bool Conversation::send(Request request) {
 
 bool Conversation::ask(Request request) {
     if (!begin()) return false;
+    inStep_ = true;
+    if (wasInterrupted()) return complain("interrupted; the command was not run");
     inStep_ = send(request);
     return awaitReply();
 }
@@ -185,6 +204,8 @@ bool Conversation::receiveUntil(Awaited awaited) {
         if (int result = sqlorque2(&replies, whole(message.reply), mode, kWaitSeconds)) {
             inStep_ = result == sqlo::kNothingArrived && mode == sqlo::kReadWaiting;
             if (backEndHasGone()) mode = sqlo::kReadImmediate;
+            // The back end misses an interrupt that falls between two of its requests.
+            if (wasInterrupted()) sqlossig(SIGUSR2, backEnd);
             std::fflush(stdout);
         } else if (message.reply.header.length == block.header.length) {
             block = message.reply;

@@ -8,6 +8,16 @@
 /// Makes Ctrl-C interrupt a running command, and every other way of being ended leave no queue.
 void installSignalHandlers();
 
+/// Whether the user has pressed Ctrl-C. No command is sent while this holds.
+bool wasInterrupted();
+void setInterrupted(bool value);
+
+/// Makes Ctrl-C break off a system call that waits, or lets the call go on.
+void setInterruptBreaksWaits(bool breaks);
+
+/// Dies of the Ctrl-C, if there was one. Only that makes a shell leave its loop or script.
+void endIfInterrupted();
+
 /// Writes "vek: <text>" on standard error. Returns false, for the failure that it reports.
 bool complain(std::string_view text);
 
@@ -33,9 +43,6 @@ public:
 
     /// Waits until the back end has ended.
     void awaitExit();
-
-    /// Tells whether the user has pressed Ctrl-C during the latest conversation.
-    static bool wasInterrupted();
 
 private:
     enum class Awaited { reply, lastLine };

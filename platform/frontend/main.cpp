@@ -18,6 +18,8 @@ constexpr const char* kUsage = R"(Usage: vek "command"   run one command
 
 Calls from one shell share a back end and its connection. Ctrl-C interrupts the
 running statement. The exit status is 1 when a command failed.
+A row is shown as far as its columns fit into 32,766 characters, and a column
+of over 4,000 bytes as far as its 8,192nd.
 
 Commands:
 )";
@@ -37,17 +39,39 @@ bool runAndFlush(std::string_view command, Settings& settings) {
     return complain("cannot write the output");
 }
 
+/// False at the end of the input and after Ctrl-C.
+bool readLine(std::string& line) {
+    setInterruptBreaksWaits(true);
+    bool read = !wasInterrupted() && std::getline(std::cin, line) && !wasInterrupted();
+    setInterruptBreaksWaits(false);
+    std::cin.clear();
+    return read;
+}
+
 bool runInput(Settings& settings) {
     bool interactive = isatty(STDIN_FILENO) != 0;
+    bool othersCommit = settings.autocommit;
     bool allSucceeded = true;
     settings.readsInput = true;
     for (std::string line; !settings.finished;) {
-        if (interactive) std::fputs("vek> ", stderr);
-        if (!std::getline(std::cin, line)) break;
-        if (trim(line, kBlanks).starts_with("--")) continue;
-        if (!runAndFlush(line, settings)) allSucceeded = false;
-        // A script must not go on as if its interrupted statement had run.
-        if (Conversation::wasInterrupted() && !interactive) return false;
+        if (interactive) {
+            std::fputs(wasInterrupted() ? "\nvek> " : "vek> ", stderr);
+            setInterrupted(false);
+        }
+        if (!readLine(line)) {
+            if (interactive && !wasInterrupted()) std::fputc('\n', stderr);
+            // A script must not go on as if its interrupted statement had run.
+            settings.finished = !interactive || !wasInterrupted();
+        } else if (!trim(line, kBlanks).starts_with("--")) {
+            allSucceeded &= runAndFlush(line, settings);
+        }
+    }
+    // The next call would commit half a transaction along with its own statement.
+    if (othersCommit && !settings.autocommit && !settings.terminated) {
+        bool interrupted = wasInterrupted();
+        setInterrupted(false);
+        allSucceeded &= undoUnfinishedWork();
+        setInterrupted(interrupted);
     }
     return allSucceeded;
 }
@@ -75,5 +99,7 @@ bool run(const std::string& command, bool hasCommand) {
 int main(int argc, char** argv) {
     std::string command;
     for (int i = 1; i < argc; ++i) command.append(i > 1 ? " " : "").append(argv[i]);
-    return run(command, argc > 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+    bool succeeded = run(command, argc > 1);
+    endIfInterrupted();
+    return succeeded ? EXIT_SUCCESS : EXIT_FAILURE;
 }

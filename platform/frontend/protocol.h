@@ -57,6 +57,7 @@ struct ConnectParameters {
 };
 
 struct StateParameters {
+    static constexpr int32_t kInTransaction = 5204;  ///< a message
     uint8_t unused1[11];
     char alias[9];
     uint8_t unused2[40];

@@ -1,6 +1,9 @@
 // A form is walked once; an optional group that does not match is simply skipped.
 #include "syntax.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "common/text.h"
 
 namespace {
@@ -43,6 +46,21 @@ bool matchAll(std::string_view form, std::string_view& command, Words& words) {
     return true;
 }
 
+/// Takes a word, a comment, something in quotes or else one character off a statement.
+std::string_view takeSqlToken(std::string_view& text) {
+    constexpr std::string_view kEnclosures[][2] = {{"--", "\n"}, {"/*", "*/"}, {"'", "'"},
+                                                   {"\"", "\""}, {"`", "`"},   {"[", "]"}};
+    auto isInWord = [](uint8_t c) { return isalnum(c) || c == '_' || !isascii(c); };
+    size_t length = std::find_if_not(text.begin(), text.end(), isInWord) - text.begin();
+    for (const auto& [opening, closing] : kEnclosures) {
+        if (!text.starts_with(opening)) continue;
+        length = std::min(text.find(closing, opening.size()), text.size()) + closing.size();
+    }
+    std::string_view token = slice(text, 0, std::max<size_t>(length, 1));
+    text.remove_prefix(token.size());
+    return token;
+}
+
 }  // namespace
 
 std::optional<Words> match(std::string_view form, std::string_view command) {
@@ -61,6 +79,26 @@ std::string_view takeWord(std::string_view& text) {
     std::string_view word = slice(text, 0, length);
     text = slice(text, length);
     return word;
+}
+
+std::string verbOf(std::string_view statement) {
+    bool behindWith = false;
+    char before = ' ';
+    for (int depth = 0; !statement.empty();) {
+        std::string_view token = takeSqlToken(statement);
+        if (isspace(static_cast<uint8_t>(token[0])) || token.starts_with("--") ||
+            token.starts_with("/*")) {
+            continue;
+        }
+        std::string word = nameOf(token);
+        behindWith |= word == "WITH";
+        // In a WITH clause, only a comma or AS follows a closing parenthesis.
+        if (!behindWith || (depth == 0 && before == ')' && word != "," && word != "AS"))
+            return word;
+        depth += (token == "(") - (token == ")");
+        before = token[0];
+    }
+    return "";
 }
 
 std::string nameOf(std::string_view identifier) {

@@ -26,4 +26,8 @@ std::string_view takeWord(std::string_view& text);
 /// The name that an identifier stands for: in upper case, unless it is in double quotes.
 std::string nameOf(std::string_view identifier);
 
+/// The word that says what an SQL statement does, in capitals: its first, or the one behind its
+/// WITH clause.
+std::string verbOf(std::string_view statement);
+
 inline constexpr std::string_view kBlanks = " \t\r\n";

@@ -121,6 +121,30 @@ TEST_F(EndToEnd, OnlyCommittedChangesLast) {
                     .ends_with("-\n          1\n\n  1 row(s) selected.\n\n"));
 }
 
+TEST_F(EndToEnd, TheNextCallDoesNotCommitWhatAScriptLeftUnfinished) {
+    output("create table t (n integer)");
+    const std::string begin = "set autocommit off\ninsert into t values (1)\n";
+    Outcome ended = script(begin);
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_TRUE(contains(ended.err, "undone")) << ended.err;
+    EXPECT_TRUE(contains(output("select n from t"), " 0 row(s)"));
+
+    TempDir files;
+    std::string input = files.write("input", begin + kNumbers + "select n from s\ncommit\n");
+    Process interrupted({"sh", "-c", "exec \"$0\" <\"$1\" 2>&1", nativePath("bin/vek"), input});
+    readToFirstRow(interrupted);
+    interrupted.signal(SIGINT);
+    while (!interrupted.readLine().ends_with("undone")) continue;
+    EXPECT_EQ(interrupted.wait(), 128 + SIGINT);
+    EXPECT_TRUE(contains(output("select n from t"), " 0 row(s)"));
+}
+
+TEST_F(EndToEnd, EachCallConnectsWithItsOwnEnvironment) {
+    server.setUser("anna", "secret");
+    ScopedEnv user("VEK_USER", "anna"), password("VEK_PASSWORD", "secret");
+    EXPECT_TRUE(contains(output("connect to demo\nvalues (user)"), "\nANNA "));
+}
+
 TEST_F(EndToEnd, ACursorFetchesAndChangesItsRow) {
     output(
         "create table t (n integer)\ninsert into t values (1), (2), (3)\n"
@@ -151,6 +175,18 @@ TEST_F(EndToEnd, TheCatalogCommandsShowTheRealSchema) {
     EXPECT_TRUE(contains(output("reorgchk on table \"O'K\""), "O'K                     10 "));
 }
 
+TEST_F(EndToEnd, LongNamesDoNotSpoilTheReorganizationCheck) {
+    const std::string table = "a_table_with_a_long_name";
+    output("create table " + table + " (a_column_with_a_long_name, b)\ninsert into " + table +
+           " values ('12345', '12')\ncreate index i on " + table +
+           " (a_column_with_a_long_name)\ncreate index j on " + table + " (b)");
+    std::string report = output("reorgchk update statistics");
+    EXPECT_TRUE(contains(report, "_LON       1     0     1     1       17 ")) << report;
+    EXPECT_TRUE(contains(report, "\nTESTER   I                       - ")) << report;
+    EXPECT_TRUE(contains(report, "\nTESTER   J                       1 ")) << report;
+    EXPECT_TRUE(fails("reorgchk on table absent", "no such table: ABSENT"));
+}
+
 TEST_F(EndToEnd, FailuresAreExplained) {
     EXPECT_TRUE(fails("select * from absent",
                       "(SQLSTATE 42000): The statement cannot be run: no such table: absent"));
@@ -168,7 +204,7 @@ TEST_F(EndToEnd, AnInterruptEndsALongQueryAndKeepsTheConnection) {
     std::string line;
     while (!(line = printing.readLine()).starts_with("vek:")) continue;
     EXPECT_TRUE(contains(line, "error -952")) << line;
-    EXPECT_EQ(printing.wait(), 1);
+    EXPECT_EQ(printing.wait(), 128 + SIGINT);
 
     // This one keeps the server busy for ever, so the interrupt has to travel there.
     pid_t serving = childrenOf(server.pid()).at(0);
@@ -178,9 +214,17 @@ TEST_F(EndToEnd, AnInterruptEndsALongQueryAndKeepsTheConnection) {
     searching.signal(SIGINT);
     while (!(line = searching.readLine()).starts_with("vek:")) continue;
     EXPECT_TRUE(contains(line, "error -952")) << line;
-    EXPECT_EQ(searching.wait(), 1);
+    EXPECT_EQ(searching.wait(), 128 + SIGINT);
 
     EXPECT_TRUE(contains(output("values (42)"), " 42"));
+}
+
+TEST_F(EndToEnd, AQueryWhoseReaderGoesEndsQuietlyAndFreesItsTable) {
+    Outcome outcome = run({"sh", "-c", R"(
+        "$0" connect to demo; "$0" "create table t as select 1 as m"
+        "$0" "$1" | head -n 2; "$0" drop table t && "$0" terminate; :)",
+                           nativePath("bin/vek"), kNumbers + "select n from s cross join t"});
+    EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(EndToEnd, AServerKilledInMidFetchGivesAnErrorAndNoCount) {

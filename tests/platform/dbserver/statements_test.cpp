@@ -101,6 +101,26 @@ TEST_F(Database, AConnectionDoesNotEndOverUncommittedChanges) {
               kNotConnected);
 }
 
+TEST_F(Database, ACommitThatFailsEndsTheTransaction) {
+    prepare({"CREATE TABLE t (n INT PRIMARY KEY, up REFERENCES t DEFERRABLE INITIALLY DEFERRED)"});
+    ASSERT_EQ(client.execute("INSERT INTO t VALUES (1, 2)"), 0);
+    EXPECT_EQ(client.call(CallType::commit), kRolledBack);
+    EXPECT_EQ(connectionState(), connection_state::kConnected);
+    EXPECT_EQ(client.query("SELECT * FROM t"), "");
+}
+
+TEST_F(Database, NoDefinitionSpoilsTheDatabaseForOthers) {
+    makeNumbers(1);
+    prepare({"CREATE VIEW v AS SELECT tester.t.n FROM\"TESTER\".t", "CREATE TABLE dbstat (n)",
+             "CREATE TABLE pragma_table_xinfo (n)"});
+    server.setUser("anna", "secret");
+    ASSERT_EQ(client.connect({"demo", "anna", "secret"}), 0);
+    EXPECT_EQ(client.query("SELECT * FROM v"), "1;");
+    EXPECT_EQ(
+        sqlustat_api("t", 0, nullptr, statistics::kBasic, statistics::kShareLevelC, &client.ca), 0);
+    EXPECT_EQ(client.query("SELECT count(*) FROM VODADO.SYSCOLUMNS WHERE TBNAME = 'T'"), "2;");
+}
+
 TEST_F(Database, APackageMustBeBoundWithItsToken) {
     auto drop = [&] {
         return client.call(CallType::executeImmediate, 203, "DROP TABLE IF EXISTS t");
@@ -122,7 +142,7 @@ TEST_F(Database, ValuesOfEveryTypeComeBackBlockedAndUnblocked) {
          "g VARCHAR(9), h DATE, i TIME, j TIMESTAMP, k LONG VARCHAR, l BLOB)",
          "INSERT INTO t VALUES (-32768, 2147483647, -9223372036854775807, -0.5, 1.25, 'x', '', "
          "'1996-03-14', '09:26:53', '1996-03-14 09:26:53.589793', 'long', x'41ff')",
-         "INSERT INTO t (d) VALUES (12345.678), (NULL)"});
+         "INSERT INTO t (d) VALUES (12345.67), (NULL)"});
     EXPECT_EQ(
         typesOf("SELECT * FROM t"),
         "500:2 496:4 484:4864 484:1794 480:8 452:3 448:9 384:10 388:8 392:26 456:32700 448:18 ");
@@ -130,7 +150,7 @@ TEST_F(Database, ValuesOfEveryTypeComeBackBlockedAndUnblocked) {
         EXPECT_EQ(client.query("SELECT * FROM t" + clause),
                   "-32768|2147483647|-9223372036854775807.|-00000.50|1.250000|x  ||1996-03-14|"
                   "09:26:53|1996-03-14 09:26:53.589793|long|A\xff;"
-                  "NULL|NULL|NULL|+12345.68|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL;"
+                  "NULL|NULL|NULL|+12345.67|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL;"
                   "NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL;");
     }
 
@@ -161,6 +181,11 @@ TEST_F(Database, AValueThatDoesNotFitItsTypeIsNeverPassedOffAsWhole) {
     EXPECT_EQ(client.query("SELECT n FROM t WHERE v IS NULL"), "-9107");
     EXPECT_EQ(client.query("SELECT d FROM t"), "+99.9;-9107");
     EXPECT_EQ(client.query("SELECT v FROM t"), "abc +9101;abc;NULL;");
+    prepare({"CREATE TABLE u (d DECIMAL(19, 2), v VARCHAR(3))",
+             "INSERT INTO u VALUES (100.1 - 100, 'éé'), (0.126, ''), (1234567890123456.78, '')"});
+    EXPECT_EQ(client.query("SELECT * FROM u"),
+              "+00000000000000000.10|é +9101;+00000000000000000.13| +9102;"
+              "+01234567890123456.80| +9102;");
 
     for (std::string clause : {"", " FOR UPDATE"}) {
         Variables described, own;
@@ -267,6 +292,8 @@ TEST_F(Database, ErrorsHaveACodeAStateAndTheEnginesText) {
         {"INSERT INTO t SELECT load_extension('x')", kBadStatement, "42000", "not authorized"},
         {"BEGIN", kNotAllowed, "42000"},
         {"DELETE FROM vek_notes", kNotAllowed, "42000"},
+        {"CREATE TABLE u (k REFERENCES vek_notes (kind))", kNotAllowed, "42000"},
+        {"DROP TABLE " + std::string(80, 'x'), kBadStatement, "42000", "xx..."},
         {"DROP TABLE VODADO.SYSPLAN", kNotAllowed, "42000"},
     };
     // Without a transaction around it, nothing but the server's rules keeps a VACUUM from running.

@@ -40,6 +40,7 @@ protected:
 
     TempDir files_;
     ScopedEnv log_{"STATEMENT_LOG", files_.path("log")};
+    ScopedEnv user_{"VEK_USER", std::nullopt};
     ScopedEnv password_{"VEK_PASSWORD", "Secret"};
     ScopedEnv autocommit_{"VEK_AUTOCOMMIT", "off"};
 };
@@ -59,6 +60,8 @@ TEST_F(FrontEnd, TurnsCommandsIntoStatements) {
         {"(values 1)", "PREPARE 201 (values 1)\n", kPeople},
         {"insert into t values ('a  b')", "EXECUTE 203 insert into t values ('a  b')\n",
          "succeeded"},
+        {"/* a */ with s(n) as (values (')')) select 1", "PREPARE 201 /* a */", kPeople},
+        {"with s as (select 1), t as (select 2)insert", "EXECUTE 203 with", "succeeded"},
         {"describe select 1", "PREPARE 201 select 1\n", "4   NAME"},
         {"declare c cursor for select  2", "PREPARE 1 select  2\n", "succeeded"},
         {"declare \"h h\" cursor with hold for select 3", "PREPARE 101 select 3\n", "succeeded"},
@@ -75,7 +78,6 @@ TEST_F(FrontEnd, TurnsCommandsIntoStatements) {
         {"fetch c for all rows", "", kPeople},
         {"commit work", "COMMIT 0\n", "succeeded"},
         {"rollback", "ROLLBACK 0\n", "succeeded"},
-        {"rollback to s", "EXECUTE 203 rollback to s\n", "succeeded"},
         {"list tables for system",
          "CONNECT 0\nPREPARE 201 SELECT NAME, CREATOR, TYPE, CTIME FROM VODADO.SYSTABLES WHERE "
          "CREATOR = 'VODADO'",
@@ -146,13 +148,13 @@ TEST_F(FrontEnd, InterruptsTheStatementAndKeepsTheConnection) {
     Process statement(call("slow"));
     ASSERT_TRUE(started("slow"));
     statement.signal(SIGINT);
-    EXPECT_EQ(statement.wait(), 1);
+    EXPECT_EQ(statement.wait(), 128 + SIGINT);
 
     Process query(call("select endless"));
     while (!contains(query.readLine(), "Ada")) continue;
     query.signal(SIGINT);
     while (!query.readLine().empty()) continue;
-    EXPECT_EQ(query.wait(), 1);
+    EXPECT_EQ(query.wait(), 128 + SIGINT);
     EXPECT_TRUE(contains(vek("connect").out, "Connected"));
 }
 

@@ -48,6 +48,7 @@ inline constexpr size_t kUncommittedWord = 3;  ///< 1 while there are changes to
 namespace sqlcode {
 
 inline constexpr int32_t kValueCut = 9101;
+inline constexpr int32_t kValueRounded = 9102;
 
 inline constexpr int32_t kBadStatement = -9101;
 inline constexpr int32_t kNotAllowed = -9102;
@@ -69,6 +70,7 @@ inline constexpr int32_t kNotConnectedThere = -9114;
 constexpr std::string_view sqlstateOf(int32_t code) {
     switch (code) {
         case 0: return "00000";
+        case sqlcode::kValueRounded: return "01000";
         case sqlcode::kValueCut: return "01004";
         case sqlcode::kNoMoreRows: return "02000";
         case sqlcode::kBadDescriptor: return "07002";

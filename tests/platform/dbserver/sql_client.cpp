@@ -76,6 +76,7 @@ int SqlClient::call(CallType type, uint16_t section, const char* text, sqlda* in
 
 int SqlClient::callWithTexts(CallType type, uint16_t code, const std::vector<std::string>& texts) {
     std::vector<sqla_host_variable> variables;
+    variables.reserve(texts.size());
     for (const std::string& text : texts) {
         variables.push_back(
             {sqltype::kTerminatedString, static_cast<int32_t>(text.size() + 1), text.c_str()});

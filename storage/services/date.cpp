@@ -45,6 +45,23 @@ int checkdate(uint32_t year, uint32_t month, uint32_t day, nfDate& date) {
     return 0;
 }
 
+int parseInFormat(std::string_view text, unsigned format, nfDate& date) {
+    constexpr size_t kShortestDate = 8;
+    date = {};
+    const DateLayout* layout = dateLayout(format);
+    if (layout == nullptr || text.size() < kShortestDate) return kInvalid;
+
+    uint32_t parts[3];
+    if (std::count(text.begin(), text.end(), layout->separator) != 2) return kInvalid;
+    for (uint32_t& part : parts) {
+        std::string_view digits = slice(text, 0, text.find(layout->separator));
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) return kInvalid;
+        part = leadingNumber(digits);
+        text = slice(text, digits.size() + 1);
+    }
+    return checkdate(parts[layout->year], parts[layout->month], parts[layout->day], date);
+}
+
 }  // namespace
 
 void dateLocal(nfDate& date) {
@@ -90,23 +107,16 @@ void dateSetMinusInfinite(nfDate& date) { date = {}; }
 void dateSetPlusInfinite(nfDate& date) { date = {.year = kLastYear}; }
 
 int dateParse(std::string_view text, nfDate& date) {
-    constexpr size_t kShortestDate = 8;
-    date = {};
-    if (slice(text, 0, 1) == "+") {
-        dateLocal(date);
-        dateIncr(date, leadingNumber(slice(text, 1)), date);
-        return 0;
-    }
-    const DateLayout* layout = dateLayout(options.dateFormat);
-    if (layout == nullptr || text.size() < kShortestDate) return kInvalid;
+    if (!text.starts_with('+')) return parseInFormat(text, options.dateFormat, date);
+    dateLocal(date);
+    dateIncr(date, leadingNumber(slice(text, 1)), date);
+    return 0;
+}
 
-    uint32_t parts[3];
-    if (std::count(text.begin(), text.end(), nls.dateSeparator) != 2) return kInvalid;
-    for (uint32_t& part : parts) {
-        std::string_view digits = slice(text, 0, text.find(nls.dateSeparator));
-        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) return kInvalid;
-        part = leadingNumber(digits);
-        text = slice(text, digits.size() + 1);
+int dateParseAnyFormat(std::string_view text, nfDate& date) {
+    int result = dateParse(text, date);
+    for (unsigned format = 1; result != 0 && dateLayout(format); ++format) {
+        result = parseInFormat(text, format, date);
     }
-    return checkdate(parts[layout->year], parts[layout->month], parts[layout->day], date);
+    return result;
 }

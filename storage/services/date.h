@@ -35,3 +35,6 @@ void dateSetPlusInfinite(nfDate& date);
 
 /// Reads a date in the current DATEFORMAT, or "+n" for n days from now. 0 when it is valid, else 1.
 int dateParse(std::string_view text, nfDate& date);
+
+/// The same, but the other formats are tried next. A date with a four-digit year fits only one.
+int dateParseAnyFormat(std::string_view text, nfDate& date);

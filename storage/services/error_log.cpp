@@ -45,6 +45,19 @@ bool isPruningDue() {
     return false;
 }
 
+// Appends a line and closes the log. `replaced` says that the file had lost its name by then.
+int writeLine(FILE* log, const char* text, bool& replaced) {
+    nfDate now;
+    dateLocal(now);
+    DateText stamp = localText(now);
+    const char* ending = std::string_view(text).ends_with('\n') ? "" : "\n";
+    bool written =
+        fprintf(log, "%s %s %s%s", stamp.date, stamp.time, text, ending) >= 0 && fflush(log) == 0;
+    struct stat status {};
+    replaced = fstat(fileno(log), &status) == 0 && status.st_nlink == 0;
+    return fclose(log) == 0 && written ? rc::kOk : rc::kLogNotWritten;
+}
+
 }  // namespace
 
 FILE* openLogFile(const char* path, int flags) {
@@ -84,10 +97,11 @@ int LogMsg(const char* text) {
             return rc::kLogNotOpened;
         }
     }
-    nfDate now;
-    dateLocal(now);
-    DateText stamp = localText(now);
-    const char* ending = std::string_view(text).ends_with('\n') ? "" : "\n";
-    bool written = fprintf(log, "%s %s %s%s", stamp.date, stamp.time, text, ending) >= 0;
-    return fclose(log) == 0 && written ? rc::kOk : rc::kLogNotWritten;
+    bool replaced = false;
+    int result = writeLine(log, text, replaced);
+    if (!replaced) return result;
+
+    // Another process has just pruned the log, and may have missed the line.
+    log = openLog(path);
+    return log ? writeLine(log, text, replaced) : rc::kLogNotOpened;
 }

@@ -39,9 +39,19 @@ struct Tally {
 // The next line with its new line, or as much of it as fits; empty at the end.
 std::string_view readPiece(FILE* log, std::span<char> buffer) {
     size_t length = 0;
-    for (int c = 0; c != '\n' && length < buffer.size() && (c = getc(log)) != EOF;)
+    while (length < buffer.size()) {
+        int c = getc(log);
+        if (c == EOF) break;
         buffer[length++] = c;
+        if (c == '\n') break;
+    }
     return {buffer.data(), length};
+}
+
+// The programs that share a log need not share a DATEFORMAT, and one may change it.
+bool readDate(std::string_view piece, nfDate& date) {
+    return piece.size() >= kDateLength &&
+           dateParseAnyFormat(slice(piece, 0, kDateLength), date) == 0;
 }
 
 // Copies each line to `kept` or to `saved`, which may be null. Lines without a date are pruned up
@@ -54,14 +64,24 @@ Tally sortLines(FILE* log, FILE* kept, FILE* saved) {
     char buffer[kMaxPiece];
     for (std::string_view piece; !(piece = readPiece(log, buffer)).empty(); ++tally.processed) {
         nfDate date;
-        bool dated =
-            piece.size() >= kDateLength && dateParse(slice(piece, 0, kDateLength), date) == 0;
+        bool dated = readDate(piece, date);
         bool stays = dated ? dateSub(today, date) < options.errorLogRetention.days : keptOne;
         keptOne |= stays;
         if (!stays) ++tally.pruned;
         if (FILE* target = stays ? kept : saved) fwrite(piece.data(), 1, piece.size(), target);
     }
     return tally;
+}
+
+// Carries over what other processes appended to the old log while it was being replaced. They go on
+// in the new one, so each line is written in one piece.
+void copyLateLines(FILE* oldLog, FILE* newLog) {
+    clearerr(oldLog);
+    char buffer[kMaxPiece];
+    for (std::string_view piece; !(piece = readPiece(oldLog, buffer)).empty();) {
+        fwrite(piece.data(), 1, piece.size(), newLog);
+        if (piece.ends_with('\n')) fflush(newLog);
+    }
 }
 
 bool isOnDisk(FILE* file) { return fflush(file) == 0 && !ferror(file) && fsync(fileno(file)) == 0; }
@@ -87,7 +107,7 @@ void closeSaveFile(const Companion& save) {
 void rewriteLog(const char* path, FILE* log, mode_t permissions, FILE* saved) {
     Companion fresh(path, "vrnprune.log");
     unlink(fresh.path);
-    fresh.file = openLogFile(fresh.path, O_WRONLY | O_CREAT | O_EXCL);
+    fresh.file = openLogFile(fresh.path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
     if (fresh.file == nullptr) {
         trPrintf(tr::kGeneral, "Couldn't open temp file <%s> for pruning.\n", fresh.path);
         return;
@@ -99,7 +119,6 @@ void rewriteLog(const char* path, FILE* log, mode_t permissions, FILE* saved) {
     trPrintf(tr::kGeneral, "Temporary error file <%s> opened for pruning.\n", fresh.path);
 
     Tally tally = sortLines(log, fresh.file, saved);
-    // A log that loses nothing stays in place, and with it what other processes append meanwhile.
     if (tally.pruned > 0) {
         if (ferror(log) || !isOnDisk(fresh.file) || (saved && !isOnDisk(saved))) {
             trPrintf(tr::kGeneral, "Couldn't copy the lines of error log %s.  rc = %d\n", path,
@@ -108,6 +127,7 @@ void rewriteLog(const char* path, FILE* log, mode_t permissions, FILE* saved) {
         }
         if (rename(fresh.path, path) == 0) {
             discardFresh.dismiss();
+            copyLateLines(log, fresh.file);
         } else {
             trPrintf(tr::kGeneral, "Couldn't rename temp error log to %s.  rc = %d\n", path, errno);
         }

@@ -1,5 +1,6 @@
 // The error log and its pruning.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,10 +23,11 @@ struct ErrorLog : OutputFixture {
         selectDateFormat(3);
     }
 
-    static std::string lineOf(time_t daysAgo, const std::string& text) {
+    static std::string lineOf(time_t daysAgo, const std::string& text,
+                              const char* format = "%Y-%m-%d ") {
         time_t then = time(nullptr) - daysAgo * 86400;
         char date[16];
-        strftime(date, sizeof date, "%Y-%m-%d ", localtime(&then));
+        strftime(date, sizeof date, format, localtime(&then));
         return date + text + "\n";
     }
 
@@ -92,6 +94,35 @@ TEST_F(ErrorLog, PruningMovesOrDropsTheLinesOfTheRetentionsAge) {
     LogMsg("first");
     LogMsg("second");
     EXPECT_TRUE(contains(log(), "first") && !contains(log(), "its rest"));
+}
+
+TEST_F(ErrorLog, LinesThatWereWrittenInAnotherDateFormatKeepTheirAge) {
+    for (const char* format : {"%m/%d/%Y ", "%d-%m-%Y ", "%d.%m.%Y ", "%Y.%m.%d "}) {
+        std::string young = lineOf(6, "young", format);
+        EXPECT_EQ(logAfterPruning(lineOf(8, "old", format) + young + lineOf(7, "late", format),
+                                  [] { retain(7, RetentionMode::discard); }),
+                  young);
+    }
+}
+
+TEST_F(ErrorLog, WhatAnotherProcessLogsDuringPruningIsKept) {
+    constexpr int kLines = 2000;
+    std::string old;
+    for (int line = 0; line < kLines; ++line) old += lineOf(30, "old");
+    writeFile(logPath, old);
+    Process pruner([&] {
+        while (log().size() == old.size()) sched_yield();
+        retain(7, RetentionMode::discard);
+        return LogMsg("pruned");
+    });
+    for (int line = 0; line < kLines; ++line) LogMsg(("#" + std::to_string(line)).c_str());
+    ASSERT_EQ(pruner.wait(), 0);
+
+    std::string lines = log();
+    EXPECT_FALSE(contains(lines, "old"));
+    for (int line = 0; line < kLines; ++line) {
+        ASSERT_TRUE(contains(lines, "#" + std::to_string(line) + "\n")) << line;
+    }
 }
 
 TEST_F(ErrorLog, NoLineIsLostWhenPruningCannotBeDone) {

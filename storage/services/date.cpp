@@ -34,6 +34,7 @@ uint32_t leadingNumber(std::string_view text) {
     return value;
 }
 
+// A short year counts from 1900, or from 2000 when it is below 90.
 int checkdate(uint32_t year, uint32_t month, uint32_t day, nfDate& date) {
     if (year < 90) year += 2000;
     if (year < 1000) year += 1900;

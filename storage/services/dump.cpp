@@ -21,8 +21,9 @@ void PrintStr(FILE* stream, Bytes bytes, DumpMode mode) {
             case DumpMode::text:
             case DumpMode::plainText: printCharacter(stream, bytes[at]); break;
             case DumpMode::groupedHex:
-                if (at > 0 && at % kGroupBytes == 0)
+                if (at > 0 && at % kGroupBytes == 0) {
                     fputs(at % kLineBytes == 0 ? " \n" : " ", stream);
+                }
                 [[fallthrough]];
             case DumpMode::hex: fprintf(stream, "%.2X", bytes[at]); break;
         }

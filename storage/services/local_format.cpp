@@ -23,7 +23,12 @@ struct NumberLayout {
 };
 
 constexpr DateLayout kDateLayouts[] = {
-    {'/', 2, 0, 1}, {'-', 2, 1, 0}, {'-', 0, 1, 2}, {'.', 2, 1, 0}, {'.', 0, 1, 2}};
+    {.separator = '/', .year = 2, .month = 0, .day = 1},
+    {.separator = '-', .year = 2, .month = 1, .day = 0},
+    {.separator = '-', .year = 0, .month = 1, .day = 2},
+    {.separator = '.', .year = 2, .month = 1, .day = 0},
+    {.separator = '.', .year = 0, .month = 1, .day = 2},
+};
 constexpr TimeLayout kTimeLayouts[] = {{':', false}, {',', false}, {'.', false}, {':', true}};
 constexpr NumberLayout kNumberLayouts[] = {{',', '.'}, {',', ','}, {' ', ','},
                                            {' ', '.'}, {'.', ','}, {'\'', ','}};

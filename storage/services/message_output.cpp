@@ -27,8 +27,9 @@ constexpr Placeholder kPlaceholders[] = {{"'%", 4}, {"'@", 6}, {"@", 4}, {"%", 2
 size_t unwantedLength(std::string_view text) {
     if (iscntrl(static_cast<unsigned char>(text.front()))) return 1;
     for (const Placeholder& placeholder : kPlaceholders) {
-        if (slice(text, 0, placeholder.start.size()) == placeholder.start)
+        if (slice(text, 0, placeholder.start.size()) == placeholder.start) {
             return placeholder.length;
+        }
     }
     return 0;
 }

@@ -56,11 +56,13 @@ long long integerFor(const Conversion& conversion, long long value) {
 bool appendConversion(TextWriter& output, const Conversion& conversion, Inserts& inserts) {
     int width = 0;
     int precision = -1;
-    if (conversion.takes == Takes::invalid || !takeAmount(conversion.width, inserts, width))
+    if (conversion.takes == Takes::invalid || !takeAmount(conversion.width, inserts, width)) {
         return false;
+    }
     if (!conversion.precision.empty() &&
-        !takeAmount(slice(conversion.precision, 1), inserts, precision))
+        !takeAmount(slice(conversion.precision, 1), inserts, precision)) {
         return false;
+    }
 
     Insert::Kind kind = Insert::Kind::integer;
     if (conversion.takes == Takes::real) kind = Insert::Kind::real;
@@ -135,12 +137,14 @@ bool parseOrdered(std::string_view body, OrderedText& text) {
         InsertDescriptor& descriptor = text.descriptors[insert];
         descriptor = {reader.read<uint8_t>(), reader.read<uint8_t>(),
                       takeTerminated(reader, false)};
-        if (descriptor.extraArguments > kMaxExtraArguments || descriptor.type > kRealType)
+        if (descriptor.extraArguments > kMaxExtraArguments || descriptor.type > kRealType) {
             return false;
+        }
         if (std::count(text.order.begin(), text.order.end(), insert) != 1) return false;
     }
-    for (size_t piece = 0; piece <= count; ++piece)
+    for (size_t piece = 0; piece <= count; ++piece) {
         text.pieces[piece] = takeTerminated(reader, piece == count);
+    }
     return reader.ok();
 }
 

@@ -173,6 +173,9 @@ struct Position {
     }
 };
 
+// Where matching goes on once a star or "..." has taken more; without an element there is none.
+using ChoicePoint = Position;
+
 // Moves past an element that matches a fixed number of characters, if it matches here.
 bool matchFixed(Element element, Position& at, std::string_view name, char separator) {
     std::string_view rest = slice(name, at.offset);
@@ -215,8 +218,8 @@ bool mxMatch(const MatchCode* code, std::string_view name, const SpecialChars& s
     if (name.size() < code->minimumLength) return false;
 
     Position at{reinterpret_cast<const uint8_t*>(code + 1)};
-    Position afterStar;
-    Position afterLevels;
+    ChoicePoint afterStar;
+    ChoicePoint afterLevels;
     for (;;) {
         auto element = static_cast<Element>(at.take<uint8_t>());
         if (element == Element::end && at.offset == name.size()) return true;
@@ -224,10 +227,11 @@ bool mxMatch(const MatchCode* code, std::string_view name, const SpecialChars& s
         if (element == Element::star) {
             afterStar = at;
         } else if (element == Element::levels) {
-            --at.offset;
+            --at.offset;  // the literal that follows may match the same separator again
             afterLevels = at;
             afterStar = {};
         } else if (!matchFixed(element, at, name, special.separator)) {
+            // The star takes one more character or, failing that, "..." one more level.
             if (afterStar.element && afterStar.offset < name.size() &&
                 name[afterStar.offset] != special.separator) {
                 ++afterStar.offset;

@@ -75,8 +75,9 @@ unsigned ReadIndex(unsigned number) {
         }
         trPrintf(tr::kNls, "ReadIndex: msgIndex = %u\n", record.get());
     }
-    if (record == 0)
+    if (record == 0) {
         reportFixedText("QMT0106E ReadIndex: Message index not found for message %u.\n", number);
+    }
     return record;
 }
 
@@ -103,24 +104,28 @@ bool ReadMsg(unsigned number, unsigned record, FetchedMessage& message) {
     ByteWriter text(textBytes);
     SegmentHeader header;
     do {
-        if (!readAt(offset, mutableBytesOf(header)))
+        if (!readAt(offset, mutableBytesOf(header))) {
             return reportUnreadable("QMT0107E", "header", number);
+        }
         traceSegment(header);
         uint8_t response[SegmentHeader::kMaxResponse];  // nothing here prompts, so it goes unused
-        if (!readAt(offset, {response, header.responseLength()}))
+        if (!readAt(offset, {response, header.responseLength()})) {
             return reportUnreadable("QMT0119E", "response string", number);
+        }
         if (header.severity() >= kIdentifiedSeverity && identifier[0] == '\0') {
             TextWriter(identifier)
                 .format("QMT%04u%c ", number, kSeverityLetters[header.severity()]);
             trPrintf(tr::kNls, "ReadMsg: prefixLen = %d\n", static_cast<int>(strlen(identifier)));
         }
-        if (!readAt(offset, text.reserve(header.textLength())) || !text.ok())
+        if (!readAt(offset, text.reserve(header.textLength())) || !text.ok()) {
             return reportUnreadable("QMT0108E", "text", number);
+        }
     } while (header.more());
 
     TextWriter whole(message.bytes);
-    if (!whole.append(identifier).append(asText(text.written())).ok())
+    if (!whole.append(identifier).append(asText(text.written())).ok()) {
         return reportUnreadable("QMT0108E", "text", number);
+    }
     message.severity = header.severity();
     message.identifierLength = strlen(identifier);
     message.length = whole.size();

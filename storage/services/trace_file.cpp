@@ -56,6 +56,7 @@ unsigned long resumePosition(const RingHeader& header, unsigned long fileSize) {
     return fits && position <= fileSize ? position : 0;
 }
 
+// A file that is no ring but fits gets a header over its beginning; one too large is made anew.
 FILE* openRing(const char* name) {
     unsigned long position = 0;
     FILE* file = fopen(name, "r+");
@@ -84,8 +85,9 @@ FILE* openRing(const char* name) {
 unsigned long ckwrap(size_t size) {
     unsigned long position = std::max(ftell(trOut), 0L);
     if (position + size + kRingSlack > ringSize()) {
-        if (position < ringSize())
+        if (position < ringSize()) {
             fprintf(trOut, "%*s", static_cast<int>(ringSize() - position), "");
+        }
         position = kRingRestart;
     }
     fseek(trOut, offsetof(RingHeader, position), SEEK_SET);

@@ -64,6 +64,10 @@ const Aggregate* FindAggregate(std::string_view name) {
     return nullptr;
 }
 
+const char* FindClassByCode(size_t code) {
+    return code < tr::kClassCount ? ClassTable[code].data() : "UNKNOWN";
+}
+
 // Takes the next word of a list in upper case; false at the end.
 bool takeWord(const char*& list, std::span<char> word) {
     GetToken(list, word);
@@ -90,8 +94,9 @@ bool ResolveName(std::string_view name, bool enable) {
         setAllClasses(enable);
         return true;
     }
-    if (const Aggregate* aggregate = FindAggregate(name))
+    if (const Aggregate* aggregate = FindAggregate(name)) {
         return resolveList(aggregate->members, enable);
+    }
     int code = FindSimple(ClassTable, name);
     if (code < 0) {
         nlprintf(msg::kTraceClassUnknown, name);
@@ -158,7 +163,7 @@ void trQuery() {
     bool listedOne = false;
     for (size_t code = 0; code < tr::kClassCount; ++code) {
         if (!Trace[code]) continue;
-        trPrint(listedOne ? ", %s" : "\n  %s", ClassTable[code].data());
+        trPrint(listedOne ? ", %s" : "\n  %s", FindClassByCode(code));
         listedOne = true;
     }
     if (!listedOne) {

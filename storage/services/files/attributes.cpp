@@ -48,7 +48,8 @@ bool resizeCache(size_t entries) {
     return resized != nullptr;
 }
 
-// A mount point that cannot be examined is left out: nothing below it could be either.
+// False without memory. A mount point that cannot be examined is left out: nothing below it could
+// be either.
 bool addMount(const MountLine& line) {
     std::string_view type = line.type;
     struct stat status;
@@ -58,9 +59,9 @@ bool addMount(const MountLine& line) {
     }
     if (nMounts % kCacheStep == 0 && !resizeCache(nMounts + kCacheStep)) return false;
     char* mountPoint = strdup(line.mountPoint);
-    if (mountPoint)
-        Mounts[nMounts++] = {mountPoint, status.st_dev, status.st_ino, mountTypeOf(type)};
-    return mountPoint != nullptr;
+    if (!mountPoint) return false;
+    Mounts[nMounts++] = {mountPoint, status.st_dev, status.st_ino, mountTypeOf(type)};
+    return true;
 }
 
 int GetSunMounts() {
@@ -120,9 +121,9 @@ uint16_t typeOf(const char* path, const struct stat& status, const Mount& mount)
 uint32_t saturated(int64_t value) { return std::min<int64_t>(value, UINT32_MAX); }
 
 void copyStatus(const struct stat& status, Attrib& attrib) {
-    int64_t kilobytes = (status.st_blocks + 1) / 2;
+    int64_t kilobytes = (status.st_blocks + 1) / 2;  // a block is half a kilobyte
     attrib.size = saturated(status.st_size);
-    attrib.sparse = status.st_size > 1 && kilobytes * 1024 < status.st_size;
+    attrib.sparse = status.st_size > 1 && kilobytes * kBytesPerKilobyte < status.st_size;
     attrib.dep.inode = status.st_ino;
     attrib.dep.mode = status.st_mode;
     attrib.dep.userId = status.st_uid;

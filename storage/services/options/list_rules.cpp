@@ -73,8 +73,9 @@ int addVirtualMountPoint(const char* path) {
         return result == rc::kNoSuchFile ? refuse(path) : rc::kOk;
     }
     uint16_t objectClass = attrib.type & file_type::kClassMask;
-    if (objectClass == file_type::kLocalRoot || objectClass == file_type::kRemoteRoot)
+    if (objectClass == file_type::kLocalRoot || objectClass == file_type::kRemoteRoot) {
         return rc::kOk;
+    }
     if (!isDirectoryOf(attrib, file_type::kOrdinary) || !isUsableDirectory(path, follow)) {
         return refuse(path);
     }

@@ -3,7 +3,7 @@
 
 #include "services/options/value_rules.h"
 
-/// A value whose commas count as blanks.
+/// A value whose commas, or the first `commas` of them, count as blanks.
 struct CommaList {
     char text[kOptionLineSize];
     OptionValue value;

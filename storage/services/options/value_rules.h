@@ -31,7 +31,7 @@ struct ValueRule {
     int (*read)(OptionValue& value, const ValueRule& rule);
     void* field = nullptr;
     size_t size = 0;  ///< of the field
-    int64_t low = 0;
+    int64_t low = 0;  ///< the range of a number; of a toggle, what no and yes store
     int64_t high = 0;
     unsigned flags = 0;
     std::span<const ChoiceWord> words;

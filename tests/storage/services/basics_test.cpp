@@ -75,11 +75,13 @@ TEST(Words, TokensEndAtWhiteSpaceOrTheirQuote) {
 TEST(Words, TogglesAreWholeWordsAndKeywordsMayBeShortened) {
     const std::pair<std::string, int> kToggles[] = {
         {"bodacious", 7}, {"10-4", 7}, {"Of", 8}, {"yess", -9999}, {"", -9999}};
-    for (auto [word, value] : kToggles)
+    for (auto [word, value] : kToggles) {
         EXPECT_EQ(utilParseToggle(word.data(), 7, 8), value) << word;
+    }
     for (const char* word : {"COMP", "COMPRESSION"}) EXPECT_TRUE(Abbrev(word, "COMPRESSION", 4));
-    for (const char* word : {"", "COM", "comp", "COMPX", "COMPRESSIONX"})
+    for (const char* word : {"", "COM", "comp", "COMPX", "COMPRESSIONX"}) {
         EXPECT_FALSE(Abbrev(word, "COMPRESSION", 4)) << word;
+    }
 }
 
 std::string dayOf(const nfDate& date) {

@@ -136,8 +136,9 @@ TEST_F(Messages, ADamagedMessageCannotBeFetched) {
         EXPECT_STREQ(nlmessage(Message<Text, int>{number}, "text", 1), "?????") << number;
     }
     EXPECT_EQ(nlprintf(Message<>{60000}), 0);
-    for (const char* report : {"QMT0105E", "QMT0106E", "QMT0108E"})
+    for (const char* report : {"QMT0105E", "QMT0106E", "QMT0108E"}) {
         EXPECT_TRUE(contains(log(), report)) << report;
+    }
 }
 
 TEST_F(Messages, TheCacheKeepsTheTenUsedLast) {
@@ -149,8 +150,9 @@ TEST_F(Messages, TheCacheKeepsTheTenUsedLast) {
     ASSERT_EQ(open(repository(before)), 0);
     for (uint16_t number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 11}) nlprintf(Message<>{number});
     directory.write("repository", repository(after).bytes);
-    for (uint16_t number : {1, 3, 11, 2})
+    for (uint16_t number : {1, 3, 11, 2}) {
         EXPECT_STREQ(nlmessage(Message<>{number}), number == 2 ? "new" : "old");
+    }
     ASSERT_EQ(openRepository(), 0);
     EXPECT_STREQ(nlmessage(Message<>{1}), "new");
 

@@ -72,8 +72,9 @@ TEST_F(Tracing, ListsSwitchClassesInTheirOrder) {
 TEST_F(Tracing, TestFlagsReplaceTheEarlierOnes) {
     auto flags = [] {
         std::string text;
-        for (const TestSetting& flag : trTestVec)
+        for (const TestSetting& flag : trTestVec) {
             text += flag.on ? std::to_string(flag.value) : "-";
+        }
         return text;
     };
     EXPECT_EQ(trProcTestFlags("all:5"), 0);
@@ -124,8 +125,9 @@ TEST_F(Tracing, DumpsAndTimingSamplesHaveTheirLayouts) {
     std::string bytes = fromHex("c1 41 00");
     const std::pair<DumpMode, const char*> kCases[] = {
         {DumpMode::ebcdicText, "A.."}, {DumpMode::text, ".A."}, {DumpMode::hex, "C14100"}};
-    for (const auto& dump : kCases)
+    for (const auto& dump : kCases) {
         EXPECT_EQ(traced([&] { trPrintStr(asBytes(bytes), dump.first); }), dump.second);
+    }
     EXPECT_EQ(
         traced([] { trPrintStr(asBytes(std::string(37, '\xAB')), DumpMode::groupedHex); }),
         "ABABABAB ABABABAB ABABABAB ABABABAB ABABABAB ABABABAB ABABABAB ABABABAB \nABABABAB AB");

@@ -80,10 +80,7 @@ void readOpenReply(sqlcp_reply& in, sqljra& request, sqlcp_ccb* cursor, uint16_t
         return;
     }
 
-    // A reply that releases the blocks which are not held takes its own cursor's along.
-    if ((replyFlags & replyFlag::kHeld) != 0 && (replyFlags & replyFlag::kReleaseUnheld) == 0) {
-        cursor->holdMark = sqlcp_ccb::HoldMark::held;
-    }
+    if ((replyFlags & replyFlag::kHeld) != 0) cursor->holdMark = sqlcp_ccb::HoldMark::held;
     cursor->state = sqlcp_ccb::State::serving;
     if (in.block.available() >= kRowCountSize) readRowCount(in, *cursor);
 

@@ -98,10 +98,12 @@ TEST_F(Cursors, FlagsReleaseBlocksButNeverUnderTheReader) {
         bool kept;
     } cases[] = {
         {0x0010, 0x0001, false}, {0x0010, 0x0800, false}, {0x0018, 0x0002, false},
-        {0x0018, 0x0400, false}, {0x0000, 0x0000, false}, {0x0019, 0x0000, false},
-        {0x0018, 0x0803, true},
+        {0x0018, 0x0400, false}, {0x0000, 0x0000, false}, {0x0011, 0x0000, false},
+        {0x0018, 0x0803, true},  {0x0019, 0x0000, true},
     };
     for (const auto& c : cases) {
+        reply(head(0x0002));
+        app.run(app.request(2, 4));
         EXPECT_EQ(open(blockedOpen(c.openFlags)), 0);
         reply(head(c.laterFlags));
         app.run(app.request(2, 4));

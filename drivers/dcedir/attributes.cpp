@@ -33,24 +33,23 @@ template <typename T>
 bool allocateZeroed(const Trace& trace, uint8_t probe, size_t count, T*& array) {
     if (int failure = sqloAllocate(nullptr, count * sizeof(T), 0, array)) {
         trace.error(probe, failure);
-        array = nullptr;
         return false;
     }
     memset(array, 0, count * sizeof(T));
     return true;
 }
 
+bool release(const Trace& trace, uint8_t probe, void* array) {
+    int failure = array != nullptr ? sqlofmblk(nullptr, array) : 0;
+    if (failure != 0) trace.error(probe, failure);
+    return failure == 0;
+}
+
+/// Tries every array, also after one has failed.
 bool release(const Trace& trace, const NameRoom& room) {
-    bool released = true;
-    uint8_t probe = 20;
-    for (void* array :
-         std::initializer_list<void*>{room.assertions, room.relativeNames, room.name}) {
-        if (int failure = array != nullptr ? sqlofmblk(nullptr, array) : 0) {
-            trace.error(probe, failure);
-            released = false;
-        }
-        probe += 5;
-    }
+    bool released = release(trace, 20, room.assertions);
+    released &= release(trace, 25, room.relativeNames);
+    released &= release(trace, 30, room.name);
     return released;
 }
 

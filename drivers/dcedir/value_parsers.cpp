@@ -45,15 +45,16 @@ AddressFault faulty(Trace& trace, uint8_t probe, AddressFault fault) {
 
 AddressFault dceparsecommtcpip(std::string_view value, TcpAddress& address) {
     Trace trace(Traced::parseTcpip);
-    std::optional<std::string_view> host = cutField(value) ? cutField(value) : std::nullopt;
+    cutField(value);  // the keyword
+    std::optional<std::string_view> host = cutField(value);
     if (!host) return faulty(trace, 5, AddressFault::missingSeparator);
     if (!store(address.hostName, *host)) return faulty(trace, 10, AddressFault::hostName);
 
-    std::optional<std::string_view> service = cutField(value);
-    if (!store(address.serviceName, service.value_or(value))) {
-        return faulty(trace, 15, AddressFault::serviceName);
-    }
-    if (!storeKeyword(address.socks, service ? value : "NONE", {"NONE", "SOCKS"})) {
+    std::optional<std::string_view> beforeSecurity = cutField(value);
+    std::string_view service = beforeSecurity.value_or(value);
+    std::string_view security = beforeSecurity ? value : "NONE";
+    if (!store(address.serviceName, service)) return faulty(trace, 15, AddressFault::serviceName);
+    if (!storeKeyword(address.socks, security, {"NONE", "SOCKS"})) {
         return faulty(trace, 20, AddressFault::security);
     }
     return AddressFault::none;
@@ -88,7 +89,8 @@ int dceparsetargetdbinfo(std::string_view value, Route& route, sqleds_cond* cond
     if (!target) return trace.badData(5, Reason::malformedRoute, cond);
     if (!store(route.target, *target)) return trace.badData(10, Reason::badRouteTarget, cond);
 
-    std::optional<std::string_view> protocol = cutField(value) ? cutField(value) : std::nullopt;
+    cutField(value);  // not used
+    std::optional<std::string_view> protocol = cutField(value);
     if (!protocol) return trace.badData(15, Reason::malformedRoute, cond);
     if (!store(route.protocol, *protocol)) return trace.badData(20, Reason::badRouteProtocol, cond);
     for (char& c : std::span(route.protocol, protocol->size())) c = upperAscii(c);

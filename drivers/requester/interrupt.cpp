@@ -36,20 +36,27 @@ int sqlcpint_child(sqlcacb& connection) {
 sqlcp_retflags sqlcpint(sqleacb& environment) {
     Routine routine(RoutineId::interrupt, Routine::interface);
     sqlcacb& connection = *environment.connection;
-    switch (connection.interruptState) {
-        case 1: routine.error(2); return routine.add(retflag::kInterruptState1);
-        case 2: routine.error(3); return routine.add(retflag::kInterruptState2);
-        default: break;
+    if (connection.interruptState == 1) {
+        routine.error(2);
+        return routine.add(retflag::kInterruptState1);
+    }
+    if (connection.interruptState == 2) {
+        routine.error(3);
+        return routine.add(retflag::kInterruptState2);
     }
 
     pid_t child = fork();
+    if (child < 0) {
+        routine.error(6, child);
+        return routine.add(retflag::kEnded);
+    }
     if (child == 0) {
         sqlcpint_child(connection);
         sqloexit(kExitAtOnce, 0);
     }
     sqlo_result_codes codes{};
-    if (int failure = child < 0 ? child : sqlowchd(child, &codes)) {
-        routine.error(child < 0 ? 6 : 7, failure);
+    if (int failure = sqlowchd(child, &codes)) {
+        routine.error(7, failure);
         routine.add(retflag::kEnded);
     }
     return routine.status();

@@ -121,7 +121,7 @@ int16_t readDescription(sqlcp_reply& in, sqlda& target, size_t count) {
 
 void readRowCount(sqlcp_reply& in, sqlcp_ccb& cursor) {
     cursor.rowsInBlock = readField<be16>(in);
-    readField<be16>(in);
+    readField<be16>(in);  // not used
     cursor.rowsServed = 0;
 }
 

@@ -36,10 +36,16 @@ uint16_t doubleByteBlank(int16_t codePage) {
     return 0;
 }
 
+/// Each form of length prefix has its own probe.
+uint8_t prefixProbe(ValueShape shape) {
+    if (shape.prefix == 1) return 4;
+    return shape.unit == 1 ? 2 : 3;
+}
+
 /// Reads a value that has a length prefix, and cuts it to its variable.
 bool readVaryingValue(sqlcp_reply& in, ValueShape shape, uint8_t* data, Routine& routine) {
     uint32_t count = shape.prefix == 1 ? readField<uint8_t>(in) : readField<be16>(in).get();
-    if (routine.failed(in.status, shape.prefix == 1 ? 4 : 1 + shape.unit)) return false;
+    if (routine.failed(in.status, prefixProbe(shape))) return false;
 
     uint32_t length = count * shape.unit;
     uint32_t kept = std::min(length, shape.capacity);

@@ -190,6 +190,7 @@ sqlcp_retflags sqlcpsnd(sqlcacb& connection, sqljra& request, req_flags& flags, 
     Routine routine(RoutineId::send);
     sqlca& ca = sqlcaOf(request);
     flags.awaitsReply = false;
+    // An error that the caller has found already keeps the request from going out.
     if (ca.sqlcode < 0 && !replyPending) return routine.add(retflag::kSqlcaSet);
 
     if (flags.open && flags.blocking_allowed &&

@@ -48,11 +48,12 @@ bool createPool(Start& start, size_t pages) {
 
 bool allocateBuffer(Start& start, uint8_t probe) {
     sqlcacb& connection = start.connection;
+    if (connection.blockSize < kMinBlockSize) {
+        return serviceSucceeded(start, sqlo::kBadArgument, probe);
+    }
+
     uint8_t* buffer = nullptr;
-    int result =
-        connection.blockSize < kMinBlockSize
-            ? sqlo::kBadArgument
-            : sqloAllocate(connection.pool, connection.blockSize, kConnectionMemory, buffer);
+    int result = sqloAllocate(connection.pool, connection.blockSize, kConnectionMemory, buffer);
     connection.ioBuffer = buffer;
     if (serviceSucceeded(start, result, probe)) return true;
     if (result == sqlo::kPoolExhausted) sqlcpsca(start.ca, tag::kStart, sqlcode::kNoRequestMemory);
@@ -143,6 +144,7 @@ void sqlcitoh(char* text, uint16_t high, uint16_t low) { sqlcmhex(text, high, lo
 
 sqlcp_retflags sqlcpstr(sqleacb& environment, sqlekrcb& configuration, sqlj_acb& application,
                         sqljra& request, const sqlenecb& node) {
+    // In the trace it is entered as an interface, and left as an internal function.
     Routine routine(RoutineId::start, Routine::exitOnly);
     if (_sqltevents() != 0) sqltEntr_cei(routine.component, routine.function);
 

@@ -24,7 +24,7 @@ void fillQuery(QueryText& text, std::string_view pattern, const QueryNames& name
         size_t mark = pattern.find(kMark);
         if (mark == std::string_view::npos) break;
         out.append(slice(pattern, 0, mark));
-        for (char c : value) out.append(c, c == '\'' ? 2 : 1);
+        for (char c : slice(value, 0, sizeof(CatalogName))) out.append(c, c == '\'' ? 2 : 1);
         pattern.remove_prefix(mark + kMark.size());
     }
     out.append(pattern);

@@ -12,7 +12,7 @@
 using CatalogName = char[129];
 
 /// The names that fill a query's "%-s" marks: the table and the schema, both once more, and then
-/// the column. Each stands in a string literal.
+/// the column. Each stands in a string literal, cut if it is longer than any CatalogName.
 struct QueryNames {
     std::string_view table;
     std::string_view schema;

@@ -76,7 +76,8 @@ int clp_reorgchk_table_calc(clp_reorgchk_result* result, const sqlda* area, int 
 int clp_reorgchk_index_calc(clp_reorgchk_result* result, const sqlda* area, int isolation,
                             sqlca* ca);
 
-// The sub-queries: the bytes of a table, the bytes of an index key, and the rows of a table.
+// The sub-queries: the bytes of a table, the bytes of an index key, and the rows of a table. Each
+// is kNotCollected when the catalog lacks a figure that it needs.
 int clp_reorgchk_tsize_calc(clp_reorgchk_result* result, int isolation, sqlca* ca);
 int clp_reorgchk_isize_calc(clp_reorgchk_result* result, std::string_view colnames, long colcount,
                             int isolation, sqlca* ca);

@@ -36,7 +36,23 @@ constexpr int32_t kLeastGoodF4 = 81;
 constexpr int32_t kLeastGoodF5 = 51;
 constexpr int32_t kLeastFlaggedF6 = 100;
 
-constexpr size_t kMaxColumnName = 18;
+/// The length of a list of key columns up to the first sign at or behind `from`.
+size_t upToSign(std::string_view names, size_t from) {
+    CatalogName window;
+    copyText(window, slice(names, from));
+    return from + sqlocspn(window, "+-");
+}
+
+/// Stores what a column adds to a key; nothing when the table has no column of that name.
+int findKeyColumn(std::optional<float>& bytes, const QueryNames& names, int isolation, sqlca* ca) {
+    CatalogQuery key(kSubquerySection, clp_sqlrchk_idxstats[kKeyColumnQuery], names, isolation, ca);
+    if (key.next()) {
+        bytes = key.row().number(kAvgColLen);
+        if (*bytes != kNotCollected && key.row().text(kNulls) == "Y") *bytes += 1;
+    }
+    if (ca->sqlcode == sqlcode::kNoMoreRows) ca->sqlcode = 0;
+    return key.finish();
+}
 
 /// In percent. The detailed statistics give a factor, which takes the place of the ratio.
 std::optional<int32_t> clustering(const CatalogRow& row) {
@@ -79,19 +95,23 @@ int clp_reorgchk_isize_calc(clp_reorgchk_result* result, std::string_view colnam
                             int isolation, sqlca* ca) {
     result->isize = 0;
     for (long i = 0; i < colcount; ++i) {
-        // Each name follows the '+' or '-' of its sort order.
-        char window[kMaxColumnName + 1];
-        copyText(window, slice(colnames, 1));
-        std::string_view column(window, sqlocspn(window, "+-"));
-        colnames = slice(colnames, 1 + column.size());
-
-        CatalogQuery key(kSubquerySection, clp_sqlrchk_idxstats[kKeyColumnQuery],
-                         {result->tableName, result->tableCreator, column}, isolation, ca);
-        if (key.next()) {
-            result->isize += key.row().number(kAvgColLen) + (key.row().text(kNulls) == "Y" ? 1 : 0);
+        // Each name follows the '+' or '-' of its sort order, but may hold such signs itself. So a
+        // name that is not found is tried again up to the next sign, and the last takes the rest.
+        colnames = slice(colnames, 1);
+        size_t length = i + 1 < colcount ? upToSign(colnames, 0) : colnames.size();
+        std::optional<float> bytes;
+        for (;; length = upToSign(colnames, length + 1)) {
+            QueryNames names{result->tableName, result->tableCreator, slice(colnames, 0, length)};
+            int outcome = findKeyColumn(bytes, names, isolation, ca);
+            if (outcome != kGoOn || ca->sqlcode != 0) return outcome;
+            if (bytes || length >= colnames.size()) break;
         }
-        int outcome = key.finish();
-        if (outcome != kGoOn || ca->sqlcode != 0) return outcome;
+        if (!bytes || *bytes == kNotCollected) {
+            result->isize = kNotCollected;
+            break;
+        }
+        result->isize += *bytes;
+        colnames = slice(colnames, length);
     }
     return kGoOn;
 }
@@ -116,7 +136,7 @@ int clp_reorgchk_index_calc(clp_reorgchk_result* result, const sqlda* area, int 
 
     outcome =
         clp_reorgchk_isize_calc(result, row.text(kColNames), row.integer(kColCount), isolation, ca);
-    if (outcome != kGoOn || ca->sqlcode != 0) return outcome;
+    if (outcome != kGoOn || ca->sqlcode != 0 || result->isize == kNotCollected) return outcome;
     result->noStatistics = !measureIndex(*result, clustering(row));
     return kGoOn;
 }

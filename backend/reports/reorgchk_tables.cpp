@@ -71,16 +71,14 @@ int clp_reorgchk_tsize_calc(clp_reorgchk_result* result, int isolation, sqlca* c
     CatalogQuery columns(kSubquerySection, clp_sqlrchk_tblstats[kTableColumnsQuery],
                          {result->tableName, result->tableCreator}, isolation, ca);
     float rowBytes = 0;
-    while (columns.next()) {
+    bool known = true;
+    while (known && columns.next()) {
         int32_t bytes = columnBytes(columns.row());
-        if (bytes == kNotCollected) {
-            rowBytes = kNotCollected;
-            break;
-        }
+        known = bytes != kNotCollected;
         rowBytes += bytes;
     }
     if (ca->sqlcode == sqlcode::kNoMoreRows) ca->sqlcode = 0;
-    result->tsize = (rowBytes + kRowOverhead) * result->card;
+    result->tsize = known ? (rowBytes + kRowOverhead) * result->card : kNotCollected;
     return columns.finish();
 }
 
@@ -97,6 +95,7 @@ int clp_reorgchk_table_calc(clp_reorgchk_result* result, const sqlda* area, int 
     if (result->card < 1) return kGoOn;
 
     int outcome = clp_reorgchk_tsize_calc(result, isolation, ca);
-    if (outcome == kGoOn && ca->sqlcode == 0) result->noStatistics = !measureTable(*result);
-    return outcome;
+    if (outcome != kGoOn || ca->sqlcode != 0 || result->tsize == kNotCollected) return outcome;
+    result->noStatistics = !measureTable(*result);
+    return kGoOn;
 }

@@ -62,7 +62,9 @@ protected:
             return {{i32}, {{integerValue(contains(text, "EMPTY") ? 0 : 1000)}}};
         }
         if (text.ends_with("'ID')")) return {{i16, flag}, {{smallintValue(10), "N"}}};
-        if (text.ends_with("'EIGHTEEN_CHARACTER')")) {
+        if (text.ends_with("'NEW')")) return {{i16, flag}, {{smallintValue(-1), "Y"}}};
+        if (text.ends_with("'EIGHTEEN_CHARACTER')") || text.ends_with("'ID-+2')") ||
+            text.ends_with("'UNIT-PRICE+TAX')")) {
             return {{i16, flag}, {{smallintValue(19), "Y"}}};
         }
         return {{i16, flag}};
@@ -131,23 +133,32 @@ TEST_F(Reorgchk, RowSizes) {
         {{column("CLOB", 7, "Y", 1 << 20)}, 169},
         {{column("BLOB", -1, "N", 1024), column("DBCLOB", -1, "N", 1025)}, 72 + 96},
         {{column("BLOB", -1, "N", INT32_MAX)}, 316},
-        {{column("CHAR", 5, "Y"), column("CHAR", -1), column("CHAR", 5)}, -1},
     };
     tables = {table("T", 1, 0, 1, 1)};
     for (const auto& [rows, bytes] : cases) {
         columns = rows;
         EXPECT_EQ(std::stoi(tableLine().substr(26)), bytes + 10);
     }
+
+    columns = {column("CHAR", 5, "Y"), column("CHAR", -1), column("CHAR", 5)};
+    EXPECT_EQ(tableLine(), "      -     -     -     -        -   -   -   - --- \n")
+        << "a column that was never measured leaves the size unknown";
 }
 
 TEST_F(Reorgchk, MeasuresOfIndexes) {
     const std::string none = "     -     -     -     -      -    -    -    - --- \n";
+    const std::string twoColumns = "  1000    10     2    30   1000   81   97    9 --- \n";
     const std::pair<Index, std::string> cases[] = {
         {{.nleaf = 9, .clusterRatio = 80}, "  1000     9     2    10   1000   80   54   18 *-- \n"},
         {{.nlevels = 3, .fullKeyCard = 500},
          "  1000    10     3    10    500   81   29 6144 -** \n"},
         {{.nleaf = 1, .nlevels = 1, .clusterFactor = 0.805},
          "  1000     1     1    10   1000   81    -    - --- \n"},
+        {{.keys = "-UNIT-PRICE+TAX+ID", .keyCount = 2}, twoColumns},
+        {{.keys = "+ID-ID-+2", .keyCount = 2}, twoColumns},
+        {{.keys = "+NEW+ID", .keyCount = 2}, none},
+        {{.keys = "+ABSENT+ID", .keyCount = 2}, none},
+        {{.keyCount = 2}, none},
         {{.nlevels = -1}, none},
         {{.nleaf = 0}, none},
         {{.nlevels = 9}, none},
@@ -156,12 +167,12 @@ TEST_F(Reorgchk, MeasuresOfIndexes) {
     };
     tables.clear();
     for (const auto& [index, line] : cases) {
-        indexes = {index};
-        EXPECT_EQ(runCommand(48).sent.at(4).text().substr(28), line);
+        SCOPED_TRACE(index.keys);
+        indexes = {index, Index{.name = "NEXT"}};
+        Exchange report = runCommand(48);
+        EXPECT_EQ(report.sent.at(4).text().substr(28), line);
+        EXPECT_TRUE(contains(report.text(), "NEXT"));
     }
-
-    indexes = {Index{.keyCount = 2}, Index{}};
-    EXPECT_EQ(runCommand(48).text(), "") << "a key column that the catalog lacks ends the pass";
 }
 
 TEST_F(Reorgchk, NamesStayInsideTheirLiterals) {
@@ -206,6 +217,9 @@ TEST_F(Reorgchk, RunstatsRenewsTheKindsOfStatisticsThatExist) {
     EXPECT_EQ(runCommand(48, Image().put32(0, 1).put32(4, 3).put(12, "app.a")).transcript(),
               "<reply 0>\n<reply -551>\n");
     EXPECT_EQ(updated, "app.a A ");
+    std::string log = statements.takeLog();
+    EXPECT_TRUE(contains(log.substr(log.find("UNION")), "(T.CREATOR=JTAB.JSCHEMA)"))
+        << "a table of the same name in another schema must not choose the option";
 }
 
 TEST_F(Reorgchk, FailuresEndTheCommand) {

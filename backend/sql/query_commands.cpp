@@ -103,7 +103,8 @@ int runList(const Query& query) {
 
     // A list that stops the back end still ends its transaction.
     int result = printList(query, prepared);
-    return result == kStop ? clp_check_commit() : result;
+    if (result == kStop) clp_check_commit();
+    return result;
 }
 
 }  // namespace

@@ -539,6 +539,11 @@ TEST_F(SqlCommands, EndAtWhicheverMessageCannotBeSent) {
             EXPECT_EQ(runCommand(code, Image("q")).result, 3);
             EXPECT_EQ(writes, cut + 1);
             EXPECT_EQ(allocations.live, 0);
+
+            writes = 0;
+            queues.beforeWrite = [&] { return writes++ >= cut ? sqlo::kQueueFull : 0; };
+            EXPECT_EQ(runCommand(code, Image("q")).result, 1) << "a queue that stays full";
+            EXPECT_EQ(allocations.live, 0);
         }
     }
 }

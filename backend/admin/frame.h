@@ -9,17 +9,6 @@
 #include "backend/process/state.h"
 #include "backend/sql/transactions.h"
 
-inline constexpr size_t kAliasSize = 9;
-inline constexpr size_t kPasswordSize = 19;
-/// The room of a text that ends its parameter block.
-inline constexpr size_t kLastTextSize = 1024;
-
-/// The library reads a text up to its terminator, so a handler refuses a command that lacks one.
-template <typename... Fields>
-bool allTerminated(const Fields&... fields) {
-    return (isTerminated(fields) && ...);
-}
-
 /// The front end's working directory, against which a command's file names are meant.
 template <size_t kPathSize = 1025>
 struct DirectoryField {

@@ -5,6 +5,18 @@
 #include <string_view>
 
 #include "backend/process/state.h"
+#include "common/text.h"
+
+inline constexpr size_t kAliasSize = 9;
+inline constexpr size_t kPasswordSize = 19;
+/// The room of a text that ends its parameter block.
+inline constexpr size_t kLastTextSize = 1024;
+
+/// The library reads a text up to its terminator, so a handler refuses a command that lacks one.
+template <typename... Fields>
+bool allTerminated(const Fields&... fields) {
+    return (isTerminated(fields) && ...);
+}
 
 /// Changes the working directory; 0 done, 1 failed. There are no drives on this platform.
 int clp_chgcurdir(const char* drive, const char* path);

@@ -31,7 +31,7 @@ struct StartMessage {
 };
 static_assert(sizeof(StartMessage) == 4160);
 
-/// Announces an extra block, a message of its own that follows the command block.
+/// Announces an extra block (a `bpblk`), a message of its own that follows the command block.
 struct BlockDescriptor {
     be32 size;       ///< of the message, with its length word
     be32 reference;  ///< 0: no block

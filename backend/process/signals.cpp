@@ -73,10 +73,11 @@ void signalFrontEnds() {
     sqlossig(kInterruptSignal, start.fp_pid);
     for (;;) {
         start.header.length = kLengthOf<StartMessage>;
-        if (sqlorque2(&clpbGlob.requestQueue, &start.header, sqlo::kReadImmediate, kNoLimit))
-            return;
-        if (start.header.length == kLengthOf<StartMessage>)
+        int rc = sqlorque2(&clpbGlob.requestQueue, &start.header, sqlo::kReadImmediate, kNoLimit);
+        if (rc != 0) return;
+        if (start.header.length == kLengthOf<StartMessage>) {
             sqlossig(kInterruptSignal, start.fp_pid);
+        }
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 using namespace form;
 
 struct clpParm_sqlfxdb {
-    char database[9];
+    char database[kAliasSize];
 };
 
 constexpr uint8_t kTraceFunction = 47;

@@ -126,9 +126,7 @@ int printHistory(const clpParm_sqluhops& p, HistoryEntry*& entry) {
 
 int clpbp_exe_sqluhops() {
     auto& p = parameters<clpParm_sqluhops>();
-    if (!isTerminated(p.text1) || !isTerminated(p.text2) || !isTerminated(p.text3)) {
-        return refuseCommand();
-    }
+    if (!allTerminated(p.text1, p.text2, p.text3)) return refuseCommand();
     sqluhops(p.text1, p.text2, p.text3, &p.count, &p.scan, p.selection, nullptr, &commandSqlca());
     if (int result = clp_send_cmdcb(); !reportFollows(result)) return result;
 

@@ -15,7 +15,7 @@ struct clpParm_sqlumon {
 struct clpParm_sqlmrset {
     be32 version;
     be32 value1;
-    char text1[1024];
+    char text1[kLastTextSize];
 };
 
 /// GET MONITOR SWITCHES has no parameter block: its version is this byte of the reserved word.

@@ -2,6 +2,7 @@
 
 #include "backend/reports/reorgchk.h"
 
+#include "backend/process/helpers.h"
 #include "backend/process/replies.h"
 #include "backend/reports/handlers.h"
 #include "backend/sql/statements.h"
@@ -19,7 +20,7 @@ bool isOneTable(const clpParm_sqlreorgchk& p) {
 
 bool isWellFormed(const clpParm_sqlreorgchk& p) {
     if (!isOneTable(p)) return ReorgScope{p.scope.get()} < ReorgScope::oneTable;
-    return isTerminated(p.qualifiedName) && isTerminated(p.schema) && isTerminated(p.table);
+    return allTerminated(p.qualifiedName, p.schema, p.table);
 }
 
 bool hasFailed(const sqlca& ca) { return ca.sqlcode != 0 && ca.sqlcode != sqlcode::kNoMoreRows; }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "backend/process/catalog_lines.h"
+#include "backend/process/helpers.h"
 #include "backend/process/replies.h"
 
 /// The values of `catmsg` in a report.
@@ -57,9 +58,9 @@ class MessageText {
 public:
     explicit MessageText(int32_t number, int width = 0) { formatMessage(text_, number, {}, width); }
 
-    /// Cuts the text at its first newline.
+    /// Cuts the text down to its first line.
     MessageText& firstLine() {
-        text_[strcspn(text_, "\n")] = '\0';
+        clp_remove_newline(text_, false);
         return *this;
     }
 

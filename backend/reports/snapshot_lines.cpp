@@ -10,6 +10,7 @@ using Form = SnapshotValue::Form;
 using Test = SnapshotValue::Test;
 
 constexpr uint32_t kOtherChoice = 3;
+constexpr uint32_t kOtherNodeType = 2;  ///< what a type that is not known reads as
 
 template <typename Field>
 Field fieldAt(Bytes record, size_t offset) {
@@ -46,8 +47,8 @@ TextWriter& writeValue(TextWriter& out, const SnapshotValue& value, Bytes record
         case Form::snapshotTime: return out.append(TimeText(collected.taken));
         case Form::instance: return out.append(strippedText(collected.instance));
         case Form::nodeType: {
-            // A type that is not known reads as type 2.
-            uint32_t type = collected.nodeType < kNodeTypes ? collected.nodeType.get() : 2;
+            uint32_t type =
+                collected.nodeType < kNodeTypes ? collected.nodeType.get() : kOtherNodeType;
             return out.append(codeText(kNodeTypeBase, type));
         }
     }

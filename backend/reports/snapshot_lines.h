@@ -33,6 +33,8 @@ struct SnapshotValue {
     Test test = Test::none;
     uint16_t testOffset = 0;
 
+    // The same value, shown only if the word `at` an offset (or its own first word) is not 0, only
+    // if that word is 1, or only if its own first character is not a blank.
     constexpr SnapshotValue ifSet(uint16_t at) const {
         return {form, offset, detail, Test::notZero, at};
     }

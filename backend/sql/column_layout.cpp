@@ -47,10 +47,11 @@ int clp_get_colpos(clp_colpos** layout, const sqlda* area, short* ncols) {
 
     bool justDescribed = *layout == nullptr;
     if (justDescribed) {
-        if (int result = allocateBlock(kTrace, columns.size() * sizeof **layout, *layout))
-            return result;
-        for (size_t i = 0; i < columns.size(); ++i)
+        size_t size = columns.size() * sizeof **layout;
+        if (int result = allocateBlock(kTrace, size, *layout)) return result;
+        for (size_t i = 0; i < columns.size(); ++i) {
             (*layout)[i] = {.display = describedCodePage(columns[i])};
+        }
     }
 
     uint32_t start = 0;

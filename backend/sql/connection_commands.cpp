@@ -32,7 +32,7 @@ int connectionState(const char* database) {
 bool isWellFormed(const clpParm_sqlconnect& command) {
     const ConnectForm* form = findConnectForm(ConnectType{command.type.get()});
     return form != nullptr && (!form->hasDatabase || isTerminated(command.database)) &&
-           (!form->hasUser || (isTerminated(command.user) && isTerminated(command.password)));
+           (!form->hasUser || allTerminated(command.user, command.password));
 }
 
 bool isWellFormed(const clpParm_sqldisconnect& command) {

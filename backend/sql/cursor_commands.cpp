@@ -97,13 +97,15 @@ std::optional<int> directLargeObjects(clp_cursor_entry& cursor) {
             command().chdirFailed = 1;
             return clp_send_cmdcb();
         }
-        if (toFile != isFile && clp_lob_setup(static_cast<int>(i), cursor.area) != kGoOn)
+        if (toFile != isFile && clp_lob_setup(static_cast<int>(i), cursor.area) != kGoOn) {
             return kStop;
+        }
         if (toFile) nameNextFile(columns[i]);
         changed = changed || toFile || isFile;
     }
-    if (changed && clp_get_colpos(&cursor.layout, cursor.area, &cursor.ncols) != kGoOn)
+    if (changed && clp_get_colpos(&cursor.layout, cursor.area, &cursor.ncols) != kGoOn) {
         return kStop;
+    }
     return std::nullopt;
 }
 

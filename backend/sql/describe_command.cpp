@@ -41,6 +41,11 @@ int sendColumn(const sqlvar& column, const SecondarySqlvar* secondary) {
     return clp_send_msgline(0, 0);
 }
 
+int sendSizes(const clpParm_sqldescribe& sizes) {
+    return sendMessage(kSizes, 0,
+                       {NumberText(sizes.sqldabc), NumberText(sizes.sqln), NumberText(sizes.sqld)});
+}
+
 int describe(const sqlda& area) {
     if (int result = clp_check_commit()) return result;
     if (commandSqlca().sqlcode < 0) return clp_send_cmdcb();
@@ -53,9 +58,7 @@ int describe(const sqlda& area) {
 
     if (int result = sendBlankLine()) return result;
     if (int result = sendMessage(kTitle, 1)) return result;
-    if (int result = sendMessage(
-            kSizes, 0, {NumberText(command.sqldabc), NumberText(area.sqln), NumberText(area.sqld)}))
-        return result;
+    if (int result = sendSizes(command)) return result;
     if (int result = sendMessage(isDoubled(area) ? kDoubledHeading : kHeading, 0)) return result;
     int index = 0;
     for (const sqlvar& column : columnsOf(area)) {

@@ -198,6 +198,14 @@ int32_t runOnConnections(const ConnectionStatement& forms, ConnectionScope scope
 
 }  // namespace
 
+// The members of the modules are known by the names below: clp_close_cs is clp_close<cs>, and so
+// on.
+//   clp_close_cs     clp_close_rr     clp_close_ur     clp_close_rs     clp_close_nc
+//   clp_describe_cs  clp_describe_rr  clp_describe_ur  clp_describe_rs  clp_describe_nc
+//   clp_fetch_cs     clp_fetch_rr     clp_fetch_ur     clp_fetch_rs     clp_fetch_nc
+//   clp_open_cs      clp_open_rr      clp_open_ur      clp_open_rs      clp_open_nc
+//   clp_prepare_cs   clp_prepare_rr   clp_prepare_ur   clp_prepare_rs   clp_prepare_nc
+//   clp_execimm_cs   clp_execimm_rr   clp_execimm_ur   clp_execimm_rs   clp_execimm_nc
 constexpr IsolationTable<uint16_t> clp_close_funcs = {clp_close<cs>, clp_close<rr>, clp_close<ur>,
                                                       clp_close<rs>, clp_close<nc>};
 constexpr IsolationTable<uint16_t, sqlda*> clp_describe_funcs = {

@@ -3,9 +3,6 @@
 
 namespace {
 
-/// What a client takes of each name in COLNAMES.
-constexpr size_t kLongestKeyName = 18;
-
 /// The bytes that the engine stores for the value of the column `$`.
 constexpr std::string_view kStoredSize = R"(
     CASE typeof($) WHEN 'null' THEN 0 WHEN 'real' THEN 8
@@ -41,7 +38,7 @@ Outcome measureColumn(sqlite3* database, const std::string& table, const std::st
                    {table, column});
 }
 
-/// An index is left without statistics when a client could not find its columns again in COLNAMES.
+/// An index on an expression or on part of the rows is left without statistics.
 Outcome measureIndex(sqlite3* database, const std::string& table, const std::string& index,
                      bool hasRowIds) {
     std::string key;
@@ -52,10 +49,7 @@ Outcome measureIndex(sqlite3* database, const std::string& table, const std::str
         {index});
     while (columns.next()) {
         std::string name = columns.text(0);
-        if (name.empty() || name.size() > kLongestKeyName ||
-            name.find_first_of("+-") != std::string::npos) {
-            return {};
-        }
+        if (name.empty()) return {};
         std::string column = (key.empty() ? "" : ", ") + quotedName(name) + " COLLATE " +
                              quotedName(columns.text(2));
         key += column;

@@ -175,15 +175,18 @@ TEST_F(EndToEnd, TheCatalogCommandsShowTheRealSchema) {
     EXPECT_TRUE(contains(output("reorgchk on table \"O'K\""), "O'K                     10 "));
 }
 
-TEST_F(EndToEnd, LongNamesDoNotSpoilTheReorganizationCheck) {
+TEST_F(EndToEnd, LongAndSignedNamesDoNotSpoilTheReorganizationCheck) {
     const std::string table = "a_table_with_a_long_name";
-    output("create table " + table + " (a_column_with_a_long_name, b)\ninsert into " + table +
+    output("create table " + table + " (a_column_with_a_long_name, \"B-2\")\ninsert into " + table +
            " values ('12345', '12')\ncreate index i on " + table +
-           " (a_column_with_a_long_name)\ncreate index j on " + table + " (b)");
+           " (a_column_with_a_long_name)\ncreate index j on " + table +
+           " (\"B-2\" desc, a_column_with_a_long_name)");
     std::string report = output("reorgchk update statistics");
     EXPECT_TRUE(contains(report, "_LON       1     0     1     1       17 ")) << report;
-    EXPECT_TRUE(contains(report, "\nTESTER   I                       - ")) << report;
-    EXPECT_TRUE(contains(report, "\nTESTER   J                       1 ")) << report;
+    EXPECT_TRUE(contains(report, "\nTESTER   I                       1     1     1     6 "))
+        << report;
+    EXPECT_TRUE(contains(report, "\nTESTER   J                       1     1     1     9 "))
+        << report;
     EXPECT_TRUE(fails("reorgchk on table absent", "no such table: ABSENT"));
 }
 

@@ -19,3 +19,12 @@ if(NOT CMAKE_CROSSCOMPILING)
   install(TARGETS vek_frontend vekserv vrnserv DESTINATION bin)
   install(FILES platform/dbserver/demo.cell DESTINATION share/vek)
 endif()
+
+# The build has the same folders, so these are linked with their final search path. Otherwise CMake
+# reserves room for that path with empty entries, which the loader reads as the working directory.
+foreach(target vekbp_r vekbp_s vcpic vjra vdce vrnapi vek cpic dce zaduzerav
+               vek_frontend vekserv vrnserv)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  endif()
+endforeach()

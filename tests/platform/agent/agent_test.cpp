@@ -284,6 +284,8 @@ TEST_F(Agent, ChecksHowItIsStarted) {
     };
     const Case cases[] = {
         {.status = 202},
+        {.status = 202,  // no library is taken from the working directory
+         .launcher = R"(mkdir planted; cd planted; echo bait >libc.so.6; exec "$@")"},
         {.status = 200, .identification = "something else"},
         {.status = 200, .marker = "VARN"},
         {.status = 200, .size = 4096},

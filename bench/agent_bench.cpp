@@ -1,10 +1,10 @@
 // Backs up and restores through the trusted agent, beside the same work on a direct session.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "support/api_client.h"
 #include "support/trusted_agent.h"
+#include "timing.h"
 
 namespace {
 
@@ -20,10 +20,8 @@ struct Rates {
 
 template <typename Work>
 void keepBest(double& best, double amount, Work work) {
-    auto start = std::chrono::steady_clock::now();
-    require(work() == VRN_RC_OK, "the transfer");
-    std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-    best = std::max(best, amount / taken.count());
+    double seconds = secondsOf([&] { require(work() == VRN_RC_OK, "the transfer"); });
+    best = std::max(best, amount / seconds);
 }
 
 int storeSmallObjects(ApiClient& client) {

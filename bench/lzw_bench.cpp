@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -13,6 +11,7 @@
 #include "session/lzw/lzw.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "timing.h"
 
 namespace {
 
@@ -60,14 +59,7 @@ void convert(decltype(&cmExpandData) engine, const std::string& from, const std:
 
 template <typename Work>
 double bestRate(Work work) {
-    double best = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-        best = std::max(best, kTextSize / 1e6 / taken.count());
-    }
-    return best;
+    return kTextSize / 1e6 / bestSecondsOf(kRounds, work);
 }
 
 template <typename Work>

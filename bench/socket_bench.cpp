@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "session/transaction.h"
 #include "session/verb_builder.h"
 #include "support/files.h"
+#include "timing.h"
 
 namespace {
 
@@ -26,8 +26,6 @@ constexpr double kMegabytes = kVerbs * kDataVerbSize / 1e6;
 
 /// A delayed acknowledgement takes 40 ms or more, and a verb well under one.
 constexpr double kStallSeconds = 0.03;
-
-using Clock = std::chrono::steady_clock;
 
 struct Sizes {
     int bufferKilobytes;
@@ -42,9 +40,7 @@ struct Transfer {
 
     template <typename Step>
     void time(Step step) {
-        auto start = Clock::now();
-        require(step() == 0, "transfer");
-        double taken = std::chrono::duration<double>(Clock::now() - start).count();
+        double taken = secondsOf([&] { require(step() == 0, "transfer"); });
         seconds += taken;
         longestStep = std::max(longestStep, taken);
     }

@@ -9,7 +9,6 @@
 #include "services/local_format.h"
 #include "services/return_codes.h"
 #include "services/trace.h"
-#include "session/transaction.h"
 
 namespace {
 
@@ -42,17 +41,11 @@ void traceEntry(const FsTentry& entry) {
                 driveNumber != 0 ? 'A' - 1 + driveNumber : '-');
 }
 
-/// Reads the rest of a response list, which the next request would take for its own reply.
-int abandonList(Session& session, int code) {
-    cuFlushServerStream(session);
-    return code;
-}
-
 int readEntries(Session& session, FsTable& table) {
     MaxTableEntries = kGrowthStep;
     if (!resize(table, MaxTableEntries)) {
         trNlsLogPrintf(tr::kFs, msg::kFsTableNoMemory, MaxTableEntries * sizeof(FsTentry));
-        return abandonList(session, rc::kNoMemory);
+        return abandonFsList(session, rc::kNoMemory);
     }
     trNlsPrintf(tr::kFs, msg::kFsTableLoading);
 
@@ -60,7 +53,7 @@ int readEntries(Session& session, FsTable& table) {
     int code = 0;
     while ((code = cuGetFSQryResp(session, entry)) == 0) {
         if (table.count == MaxTableEntries && !grow(table)) {
-            return abandonList(session, rc::kNoMemory);
+            return abandonFsList(session, rc::kNoMemory);
         }
         table.entries[table.count++] = entry;
         if (tracing(tr::kFs)) traceEntry(entry);
@@ -101,7 +94,7 @@ int askServer(Session& session, std::string_view node, std::string_view name, Fs
     int code = cuGetFSQryResp(session, another, FsFields::none);
     if (code != rc::kFinished) {
         trNlsLogPrintf(tr::kFs, msg::kFsFindAmbiguous);
-        return code == 0 ? abandonList(session, rc::kProtocolViolation) : rc::kProtocolViolation;
+        return code == 0 ? abandonFsList(session, rc::kProtocolViolation) : rc::kProtocolViolation;
     }
     copyText(entry.name, name);
     return 0;

@@ -184,7 +184,10 @@ int cuGetFSQryResp(Session& session, FsTentry& entry, FsFields wanted) {
             return verb.ok() ? endOfList(end) : rejectVerb(verb, msg::kFsQryRespExpected);
         }
         size_t informationLength = readEntry(verb, entry, wanted);
-        if (!verb.ok()) return rejectVerb(verb, msg::kFsQryRespExpected);
+        if (!verb.ok()) {
+            int code = rejectVerb(verb, msg::kFsQryRespExpected);
+            return verb.type() == VerbType::fsQryResp ? abandonFsList(session, code) : code;
+        }
 
         if (entry.drive == 0 || entry.drive == '/') {
             gotOneGoodFSResp = true;
@@ -193,4 +196,9 @@ int cuGetFSQryResp(Session& session, FsTentry& entry, FsFields wanted) {
         }
         trNlsPrintf(tr::kVerbInfo, msg::kFsQryRespSkipped, entry.name, entry.type);
     }
+}
+
+int abandonFsList(Session& session, int code) {
+    cuFlushServerStream(session);
+    return code;
 }

@@ -74,5 +74,10 @@ int cuFSQry(Session& session, std::string_view node, std::string_view pattern);
 enum class FsFields { none, allButName, all };
 
 /// Reads the next file space of a query. Gives 121 at the end of the list, 2 when the list was
-/// empty, or the server's reason. File spaces on other systems' drives are passed over.
+/// empty, or the server's reason. File spaces on other systems' drives are passed over. A
+/// response that cannot be used gives 136 and ends the list.
 int cuGetFSQryResp(Session& session, FsTentry& entry, FsFields wanted = FsFields::all);
+
+/// Hands `code` back, having read the rest of a response list. The next transaction would take the
+/// list's EndTxn for its own vote.
+int abandonFsList(Session& session, int code);

@@ -210,6 +210,13 @@ TEST_F(FileSpaces, HowAListEndsDecidesTheResult) {
     }
 }
 
+TEST_F(FileSpaces, TheEndOfARefusedListIsNotTakenForTheNextVote) {
+    signOn(fileSpace(1, std::string(1025, 'n')) + kCommit + abortWith("0b"));
+    FsTable table{};
+    EXPECT_EQ(fsGetTable(session, "ab", table), 136);
+    EXPECT_EQ(cuFSDel(session, 1, Repository::all), 11);
+}
+
 TEST_F(FileSpaces, ANameThatTheTableLacksIsAskedOfTheServer) {
     std::string one = fileSpace(9, fromHex("6181"), fromHex("a486a2"));
     signOn(one + one + one + kCommit + abortWith("02") + one + kCommit, kEbcdicServer);

@@ -43,16 +43,6 @@ constexpr uint8_t kNoSpaceManagement = 3;
 constexpr uint8_t kStatic = 1;
 constexpr uint8_t kModified = 1;
 
-// clang-format off
-enum ItemType : uint16_t {
-    kDomainName = 2010, kSetName = 2020, kActivationDate = 2030, kDefaultClassName = 2040,
-    kDefaultClassNumber = 2050, kGraceClassNumber = 2060,
-    kClass = 3000, kClassName = 3010, kClassNumber = 3020, kDescription = 3030, kTechnique = 3040,
-    kBackupGroup = 4000, kArchiveGroup = 4001, kGroupName = 4010, kGroupNumber = 4020,
-    kSerialization = 4090, kMode = 4100, kDestination = 4110,
-};
-// clang-format on
-
 // An item is its length, its type and its data, which may be further items.
 std::string item(Item type, std::string_view data) {
     be16 head[2] = {static_cast<uint16_t>(sizeof head + data.size()), static_cast<uint16_t>(type)};

@@ -2,6 +2,7 @@
 // by them.
 #include "session/binding.h"
 
+#include "common/text.h"
 #include "messages/session.h"
 #include "services/options/option_lists.h"
 #include "services/return_codes.h"
@@ -18,7 +19,11 @@ MgmtClass* chooseDirectoryClass(const PolHdr& policy) {
     for (MgmtClass* each = policy.classList; each; each = each->next) {
         const CopyGroup* group = each->backupGroup;
         if (!group || (best && group->value4070 <= best->backupGroup->value4070)) continue;
-        (group->mode == CopyGroup::kAbsolute ? fallback : best) = each;
+        if (group->mode == CopyGroup::kAbsolute) {
+            fallback = each;
+        } else {
+            best = each;
+        }
     }
     return best ? best : fallback;
 }
@@ -32,7 +37,10 @@ int resolveDirectoryClass(const PolHdr& policy) {
             return named ? rc::kDirectoryClassWithoutBackup : rc::kNoDirectoryClass;
         }
         options.dirMc = named;
-    } else if ((options.dirMc = chooseDirectoryClass(policy)) != nullptr) {
+        return 0;
+    }
+    options.dirMc = chooseDirectoryClass(policy);
+    if (options.dirMc) {
         trNlsPrintf(tr::kPolicy | tr::kConfig, msg::kDirectoryClassChosen, options.dirMc->name);
     } else {
         trNlsPrintf(tr::kPolicy | tr::kConfig, msg::kNoDirectoryClass);
@@ -43,7 +51,7 @@ int resolveDirectoryClass(const PolHdr& policy) {
 void resolveIncludeClasses(const PolHdr& policy) {
     for (IncExclEntry* entry = options.inclExclList; entry; entry = entry->next) {
         if (entry->type != IncExclType::include) continue;
-        entry->mgmtClass = psqGetMC(entry->className ? entry->className : "");
+        entry->mgmtClass = psqGetMC(textOrEmpty(entry->className));
         if (entry->mgmtClass) continue;
         trNlsLogPrintf(tr::kPolicy, msg::kIncludeClassUnknown, entry->className, entry->line);
         entry->mgmtClass = policy.defaultClass;

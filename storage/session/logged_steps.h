@@ -27,6 +27,8 @@ inline int rejectVerb(const VerbReader& verb, Message<int> message,
 template <typename Verb>
 int sendInNewTxn(Session& session, VerbBuilder<Verb>& verb, Message<int> unbegun,
                  Message<int> unsent) {
-    if (int code = verb.ok() ? logFailure(cuBeginTxn(session), unbegun) : 0) return code;
+    if (verb.ok()) {
+        if (int code = logFailure(cuBeginTxn(session), unbegun)) return code;
+    }
     return logFailure(verb.send(), unsent);
 }

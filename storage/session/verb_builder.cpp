@@ -52,8 +52,7 @@ MutableBytes VerbPacker::field(VarFieldDesc descriptor) const {
 }
 
 int VerbPacker::sendWith(Bytes fixedPart) {
-    // Only a session that is not initialised has no buffer, and then the fault is the calling
-    // order.
+    // A session without a buffer is not initialised, so the fault is the calling order.
     if (!ok()) return session_.verbBuffer ? rc::kInvalidArgument : rc::kProtocolViolation;
     copyBytes(writer_.written(), fixedPart);
     return sessSendVerb(session_, writer_.written());

@@ -35,7 +35,7 @@ int segmentId = kNoId;
 int semaphoreId = kNoId;
 
 // Shared with the signal handler, which may run on any of the application's threads.
-std::atomic<int> collecting;
+std::atomic<int> collecting;  // collectAgent() is running
 std::atomic<pid_t> tcaPID;
 std::atomic<int> exitStatus;
 std::atomic<pid_t> agentsParent;

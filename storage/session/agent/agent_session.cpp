@@ -66,7 +66,7 @@ void CleanUpShrMem(Session& session) {
 
 bool collectTexts(const Session& session, CallerTexts& texts) {
     auto put = [](std::span<char> slot, const char* text) {
-        return copyText(slot, text ? text : "");
+        return copyText(slot, textOrEmpty(text));
     };
     return put(texts.serverAddress, session.serverAddress) &&
            put(texts.nodeName, session.nodeName) && put(texts.owner, session.owner) &&

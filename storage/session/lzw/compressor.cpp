@@ -29,7 +29,7 @@ struct StringTable {
 
     /// The slot that holds the string, or the empty one where it belongs.
     uint32_t& find(uint32_t prefix, uint32_t byte) {
-        constexpr uint32_t kScatter = 0x9E3779B1;
+        constexpr uint32_t kScatter = 0x9E3779B1;  // 2^32 over the golden ratio
         uint32_t key = keyOf(prefix, byte);
         uint32_t index = (byte * kScatter >> (32 - kSlotBits)) ^ prefix << kSpareBits;
         while (slots[index] >> kMaxCompressBits != key && slots[index] != 0) {
@@ -188,7 +188,7 @@ State advance(Bytes input, MutableBytes output) {
             trNlsPrintf(tr::kCompress, msg::kCompressMoreInput, input.size());
             stream.input = input;
             return compressInput();
-        default: return begin(input, output);
+        default: return begin(input, output);  // the stream is fresh
     }
 }
 

@@ -8,13 +8,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
 #include <thread>
 
 #include "support/api_client.h"
 #include "support/hex.h"
 #include "support/loopback.h"
+#include "timing.h"
 
 namespace {
 
@@ -35,13 +35,6 @@ constexpr size_t kConfirmInterval = 512000;
 enum Verb : uint8_t { kData = 7, kConfirm = 9, kEndTxn = 19, kObjRtrv = 72 };
 
 const ApiObjName kName = objectName("/bench", "/object");
-
-template <typename Work>
-double secondsFor(Work work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void check(int code, int wanted = VRN_RC_OK) {
     require(code == wanted, "a call returned " + std::to_string(code));
@@ -87,13 +80,13 @@ bool hugeObject(ApiClient& client) {
         return std::string_view(reinterpret_cast<char*>(words.data()),
                                 std::min<uint64_t>(kCallSize, kHugeSize - at));
     };
-    double out = secondsFor([&] { backUp(client, kHugeSize, contentAt); });
+    double out = secondsOf([&] { backUp(client, kHugeSize, contentAt); });
 
     std::vector<ApiBackQueryResp> found;
     check(client.listBackups(kName, found));
     bool intact = true;
     uint64_t size = 0;
-    double in = secondsFor([&] {
+    double in = secondsOf([&] {
         size = restore(client, found.at(0).id, [&](uint64_t at, std::string_view piece) {
             intact = intact && piece == contentAt(at);
         });
@@ -176,9 +169,11 @@ Times throughLibrary(uint16_t port, Sizes sizes) {
     const std::string block(kCallSize, 'x');
     auto next = [&](uint64_t) -> std::string_view { return block; };
     auto ignore = [](uint64_t, std::string_view) {};
-    return {secondsFor([&] { backUp(client, kStreamSize, next); }), secondsFor([&] {
-                require(restore(client, {0, 1}, ignore) == kStreamSize, "restore");
-            })};
+    double out = secondsOf([&] { backUp(client, kStreamSize, next); });
+    uint64_t size = 0;
+    double in = secondsOf([&] { size = restore(client, {0, 1}, ignore); });
+    require(size == kStreamSize, "restore");
+    return {out, in};
 }
 
 int bareSocket(uint16_t port, int window) {
@@ -200,7 +195,7 @@ Times throughBareSocket(uint16_t port, Sizes sizes) {
     size_t piece = std::min(sizes.bufferKilobytes * 1024, 32767);
     const std::string run = dataVerbs(kConfirmInterval / kBodySize + 1) + fromHex("0004 09 a5");
     std::string buffer(UINT16_MAX, '\0');
-    double out = secondsFor([&] {
+    double out = secondsOf([&] {
         for (size_t sent = 0, due = kFirstConfirm; sent < kStreamVerbs; due += kConfirmInterval) {
             size_t verbs = std::min(due / kBodySize, kStreamVerbs) - sent;
             sendAll(fd, slice(run, run.size() - kHeaderSize - verbs * kVerbSize), piece);
@@ -208,7 +203,7 @@ Times throughBareSocket(uint16_t port, Sizes sizes) {
             sent += verbs;
         }
     });
-    double in = secondsFor([&] {
+    double in = secondsOf([&] {
         sendAll(fd, fromHex("0004 48 a5"));
         while (receiveVerb(fd, buffer).at(2) != kEndTxn) continue;
     });
@@ -248,16 +243,17 @@ bool streams(uint16_t serverPort, Sizes sizes) {
 
 double objectsPerSecond(ApiClient& client, int transactions, int objectsInEach) {
     const std::string content(1000, 'x');
-    return transactions * objectsInEach / secondsFor([&] {
-               for (int txn = 0; txn < transactions; ++txn) {
-                   check(vrnBeginTxn(client.handle));
-                   for (int i = 0; i < objectsInEach; ++i) {
-                       std::string low = "/" + std::to_string(txn * objectsInEach + i);
-                       check(client.sendObject(objectName("/small", low), content));
-                   }
-                   check(client.commit());
-               }
-           });
+    double seconds = secondsOf([&] {
+        for (int txn = 0; txn < transactions; ++txn) {
+            check(vrnBeginTxn(client.handle));
+            for (int i = 0; i < objectsInEach; ++i) {
+                std::string low = "/" + std::to_string(txn * objectsInEach + i);
+                check(client.sendObject(objectName("/small", low), content));
+            }
+            check(client.commit());
+        }
+    });
+    return transactions * objectsInEach / seconds;
 }
 
 void smallObjects(ApiClient& client) {

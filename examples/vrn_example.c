@@ -48,13 +48,19 @@ static ApiObjName nameOf(const char* path) {
     return name;
 }
 
-/* Sends a file in a transaction of its own and returns why that failed, if it did. */
+static uint64_t sizeOf(const ApiBackQueryResp* backup) {
+    return (uint64_t)backup->sizeEstimate.high << 32 | backup->sizeEstimate.low;
+}
+
+/* Sends a file in a transaction of its own and returns why that failed, if it did. The library
+ * takes any size estimate; this program keeps it exact, so that a restore can be held to it. */
 static int16_t store(const char* path, int alreadyCompressed) {
     ApiObjName name = nameOf(path);
     ApiMcBinding binding = {VRN_RECORD_VERSION};
     ApiObjAttributes attributes = {VRN_RECORD_VERSION};
     ApiBuffer data = {VRN_RECORD_VERSION, 0, 0, block};
     struct stat status;
+    uint64_t bytesRead = 0;
     uint16_t reason;
 
     FILE* file = fopen(path, "rb");
@@ -67,10 +73,14 @@ static int16_t store(const char* path, int alreadyCompressed) {
     check(vrnBindMC(handle, &name, VRN_SEND_BACKUP, &binding), path);
     int16_t sent = vrnSendObj(handle, VRN_SEND_BACKUP, NULL, &name, &attributes, NULL);
     while (sent == VRN_RC_OK && (data.length = fread(block, 1, sizeof block, file)) > 0) {
+        bytesRead += data.length;
         sent = vrnSendData(handle, &data);
     }
     if (ferror(file)) fail(path, strerror(errno));
     fclose(file);
+    if (sent == VRN_RC_OK && bytesRead != (uint64_t)status.st_size) {
+        fail(path, "changed while it was read, or is not an ordinary file");
+    }
     if (sent == VRN_RC_OK) sent = vrnEndSendObj(handle);
 
     int16_t ended =
@@ -109,40 +119,42 @@ static void list(void) {
     ApiObjName everything = {FILE_SPACE, "*", "/*", VRN_OBJECT_FILE};
     ApiBackQueryResp backup;
     for (beginListing(&everything); nextListed(&backup);) {
-        printf("%12llu  %04d-%02d-%02d %02d:%02d  %s%s\n",
-               (unsigned long long)backup.sizeEstimate.high << 32 | backup.sizeEstimate.low,
+        printf("%12llu  %04d-%02d-%02d %02d:%02d  %s%s\n", (unsigned long long)sizeOf(&backup),
                backup.stored.year, backup.stored.month, backup.stored.day, backup.stored.hour,
                backup.stored.minute, backup.name.highLevel, backup.name.lowLevel);
     }
 }
 
-static UInt64Pair findBackup(const char* path) {
+static ApiBackQueryResp findBackup(const char* path) {
     ApiObjName name = nameOf(path);
     ApiBackQueryResp backup;
-    UInt64Pair id = {0, 0};
+    ApiBackQueryResp found = {0};
     int matches = 0;
-    for (beginListing(&name); nextListed(&backup); ++matches) id = backup.id;
+    for (beginListing(&name); nextListed(&backup); ++matches) found = backup;
     if (matches != 1) fail(path, matches == 0 ? "no such backup" : "matches several backups");
-    return id;
+    return found;
 }
 
 static void restore(const char* path, const char* copy) {
-    UInt64Pair id = findBackup(path);
-    ApiGetList wanted = {VRN_RECORD_VERSION, 1, &id, NULL};
+    ApiBackQueryResp backup = findBackup(path);
+    ApiGetList wanted = {VRN_RECORD_VERSION, 1, &backup.id, NULL};
     ApiBuffer data = {VRN_RECORD_VERSION, sizeof block, 0, block};
+    uint64_t bytesWritten = 0;
 
     FILE* file = fopen(copy, "wbx"); /* never over a file that exists */
     if (!file) fail(copy, strerror(errno));
     unfinishedCopy = copy;
 
     check(vrnBeginGetData(handle, 1, 0, &wanted), path);
-    int16_t code = vrnGetObj(handle, &id, NULL);
+    int16_t code = vrnGetObj(handle, &backup.id, NULL); /* VRN_RC_MORE even if it is empty */
     if (code == VRN_RC_FINISHED) fail(path, "the server did not send the backup");
     while (code == VRN_RC_MORE) {
         code = vrnGetData(handle, &data);
         if (fwrite(block, 1, data.used, file) != data.used) fail(copy, strerror(errno));
+        bytesWritten += data.used;
     }
     if (code != VRN_RC_FINISHED) check(code, path);
+    if (bytesWritten != sizeOf(&backup)) fail(path, "what arrived is not the size of the backup");
     check(vrnEndGetObj(handle), path);
     check(vrnEndGetData(handle), path);
 

@@ -135,7 +135,8 @@ int16_t vrnInit(uint32_t* handle, const ApiVersion* version, const char* node, c
 int16_t vrnTerminate(uint32_t handle);
 
 /** Changes the node's password and signs on with the new one. For the superuser only. When the
- *  server refuses the change, the session stays closed until a change succeeds. */
+ *  server refuses the change, the session stays closed until a change succeeds. A session that
+ *  was closed comes back without an owner. */
 int16_t vrnChangePW(uint32_t handle, const char* oldPassword, const char* newPassword);
 
 #define VRN_COMPRESSION_ALWAYS 1
@@ -483,7 +484,9 @@ int16_t vrnBeginGetData(uint32_t handle, uint32_t waitForMount, uint32_t archive
 int16_t vrnGetObj(uint32_t handle, const UInt64Pair* id, ApiBuffer* data);
 
 /** Delivers the object's next bytes: a full buffer with VRN_RC_MORE, the rest with
- *  VRN_RC_FINISHED. After any other result the object is not whole, whatever later calls say. */
+ *  VRN_RC_FINISHED. After any other result the object is not whole, whatever later calls say.
+ *  The library does not know an object's size; only a count shows that the server ended it early.
+ */
 int16_t vrnGetData(uint32_t handle, ApiBuffer* data);
 
 /** Leaves the object. The rest of a whole object is skipped; a range must be read to its end. */

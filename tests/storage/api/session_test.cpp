@@ -274,8 +274,9 @@ TEST(Messages, EveryCodeHasItsTextBeforeAnySession) {
         {19, "QMT0322E (RC19)   This return code"},
         {-1234, "QMT0322E (RC-1234)This return code"},
     };
-    for (const auto& [code, start] : cases)
+    for (const auto& [code, start] : cases) {
         EXPECT_EQ(messageFor(code).substr(0, start.size()), start);
+    }
 
     std::set<std::string> identifiers;
     for (int16_t code = -300; code <= 2400; ++code) {
@@ -308,13 +309,12 @@ TEST(Library, ExportsItsCallsOnlyAndNeedsOnlyTheCLibrary) {
 }
 #endif
 
+Outcome example(const Command& arguments) { return run(builtProgram("vrn-example", arguments)); }
+
 TEST_F(Session, TheExampleBacksUpListsAndRestores) {
     ASSERT_EQ(client.open({.stanza = "compression yes\n"}), 0);
     client.close();
     ScopedEnv password("VRN_PASSWORD", StoreServer::kPassword);
-    auto example = [](const Command& arguments) {
-        return run(builtProgram("vrn-example", arguments));
-    };
     TempDir files;
     std::string text = files.write("text", prose(300'000));
     std::string packed = files.write("packed", noise(300'000));
@@ -333,6 +333,40 @@ TEST_F(Session, TheExampleBacksUpListsAndRestores) {
     Outcome refused = example({"list"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(contains(refused.err, "(RC137)  The authentication failed")) << refused.err;
+}
+
+TEST_F(Session, TheExampleKeepsNothingThatIsNotWhole) {
+    client.close();
+    ScopedEnv password("VRN_PASSWORD", StoreServer::kPassword);
+    TempDir files;
+    std::string path = files.write("file", "abcd");
+    std::string copy = files.path("copy");
+    ASSERT_EQ(example({"backup", path}).status, 0);
+    // It holds more than its size says, like a file that grows while it is read.
+    EXPECT_EQ(example({"backup", "/proc/version"}).status, 1);
+
+    ASSERT_EQ(example({"restore", path, files.path("first")}).status, 0);
+    const std::string id = relay.sent({kObjRtrv}).at(0).substr(10);  // after the fixed part
+    const std::string begin = framed(kBeginObjData, id);
+    const std::string abc = framed(kData, fromHex("00 02 02 ffffffff ffffffff 'abc'"));
+    const std::string end = framed(kEndObjData, id + '\0') + committed();
+    const struct {
+        const char* what;
+        std::string stream;
+        bool whole = false;
+    } cases[] = {
+        {"missing", committed()},
+        {"without data", begin + end},
+        {"short", begin + abc + end},
+        {"stream ends in the object", begin + abc + aborted(VRN_RC_DATA_ENDED)},
+        {"whole", begin + abc + framed(kData, "d") + end, true},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        relay.answer(kObjRtrv, one.stream);
+        EXPECT_EQ(example({"restore", path, copy}).status, one.whole ? 0 : 1);
+        EXPECT_EQ(unlink(copy.c_str()) == 0, one.whole);
+    }
 }
 
 }  // namespace

@@ -113,14 +113,9 @@ int16_t vrnRegisterFS(uint32_t handle, const ApiFsRegistration* registration) {
         Session& session = *data.session;
         FsTentry entry;
         int result = fsFindTentry(session, session.nodeName, NULL_FSID, name, *data.fsTable, entry);
-        if (result == VRN_RC_FS_NOT_IN_TABLE) {
-            result = addFileSpace(data, *registration);
-            if (result != VRN_RC_OK) return result;
-        } else if (result == VRN_RC_OK) {
-            result = VRN_RC_FS_EXISTS;
-        } else {
-            return result;
-        }
+        if (result == VRN_RC_OK) result = VRN_RC_FS_EXISTS;
+        if (result == VRN_RC_FS_NOT_IN_TABLE) result = addFileSpace(data, *registration);
+        if (result != VRN_RC_OK && result != VRN_RC_FS_EXISTS) return result;
         trPrintf(tr::kApi, "vrnRegisterFS: complete for fsName = %s, rc=%d\n", name, result);
         return result;
     });

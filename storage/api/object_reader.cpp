@@ -77,6 +77,7 @@ int endOfObject(VerbReader& verb, GetWork& work) {
     return awaitMount(work, reason) ? VRN_RC_MORE : abortCode(reason);
 }
 
+// The end of a compressed object also flushes the expander.
 void setOutcome(ObjectProgress& object, int outcome) {
     object.outcome = outcome;
     if (outcome == VRN_RC_MORE || !object.compressed) return;
@@ -84,6 +85,7 @@ void setOutcome(ObjectProgress& object, int outcome) {
     object.expanding = true;
 }
 
+// Drops the rest of the stream. A failure of that is returned in place of `why`.
 int giveUp(Session& session, GetWork& work, int why) {
     int code = drainStream(session, work);
     return code != VRN_RC_OK ? code : why;
@@ -261,7 +263,9 @@ int SearchObj(Session& session, GetWork& work, UInt64Pair id) {
 int RestoreObj(Session& session, GetWork& work, ApiBuffer& buffer) {
     ObjectProgress& object = work.object;
     int code = VRN_RC_OK;
-    while (code == VRN_RC_OK && (code = GetLeftOver(session, work, buffer)) == VRN_RC_OK) {
+    while (code == VRN_RC_OK) {
+        code = GetLeftOver(session, work, buffer);
+        if (code != VRN_RC_OK) break;
         code = object.outcome == VRN_RC_MORE ? takeNextVerb(session, work) : finalOutcome(object);
     }
     if (code == VRN_RC_MORE) return code;
@@ -274,9 +278,9 @@ int RestoreObj(Session& session, GetWork& work, ApiBuffer& buffer) {
 
 int drainStream(Session& session, GetWork& work) {
     if (!work.streamOpen) return VRN_RC_OK;
-    int code = cuFlushServerStream(session);
-    work.streamOpen = code != VRN_RC_OK;
-    return code;
+    if (int code = cuFlushServerStream(session)) return code;
+    work.streamOpen = false;
+    return VRN_RC_OK;
 }
 
 void releaseGetWork(GetWork*& work) {

@@ -189,7 +189,8 @@ int ProcessObj(ApiSessData& data, const SendRequest& request) {
     if (!space) return VRN_RC_FS_UNREGISTERED;
 
     bool backup = isBackup(request.sendType);
-    int code = (backup ? apiBackObj : apiArchObj)(data, space->number, request);
+    int code = backup ? apiBackObj(data, space->number, request)
+                      : apiArchObj(data, space->number, request);
     if (code != VRN_RC_OK) {
         trPrintf(tr::kApi, "\nError %d from ProcessObj of %s file '%s%s%s'\n", code,
                  backup ? "Backup" : "Archive", name.fileSpace, name.highLevel, name.lowLevel);

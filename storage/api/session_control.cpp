@@ -58,10 +58,12 @@ void endSession(ApiSessData& data) {
 
 // The trusted agent may give the session an owner.
 int initSession(ApiSessData& data) {
-    int code = sessInit(*data.session);
-    if (code == VRN_RC_OK) copyText(data.owner, data.session->owner);
-    if (code != VRN_RC_OK) endSession(data);
-    return code;
+    if (int code = sessInit(*data.session)) {
+        endSession(data);
+        return code;
+    }
+    copyText(data.owner, data.session->owner);
+    return VRN_RC_OK;
 }
 
 // The end of the trusted agent must be noticed even where the application blocks SIGCHLD.

@@ -41,8 +41,9 @@ Life live(ApiClient& client, int nth) {
         life.stored = client.commit() == 0 && code == 0;  // as a careless application votes
     }
     if (code == 0) code = client.query(VRN_QUERY_CLASS, ApiMcQuery{1, ""}, classes);
-    if (code == 0)
+    if (code == 0) {
         code = client.query(VRN_QUERY_ACTIVE_BACKUP, ApiActiveBackQuery{1, &name}, active);
+    }
     if (code == 0) code = client.restore(name, back);
     require(code != 0 || back == kData, "the data of a restore that succeeded");
     client.close();

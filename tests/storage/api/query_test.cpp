@@ -185,8 +185,9 @@ TEST_F(Query, BadQuestionsAndBuffersAreRefused) {
         {{1, &elsewhere, "", 1}, VRN_RC_FS_NOT_IN_TABLE},
         {{1, &kName, "bob", 1}, VRN_RC_WRONG_OWNER},
     };
-    for (auto& [question, code] : cases)
+    for (auto& [question, code] : cases) {
         EXPECT_EQ(vrnBeginQuery(handle, VRN_QUERY_BACKUP, &question), code);
+    }
     ApiActiveBackQuery active{VRN_RECORD_VERSION, &kName};
     EXPECT_EQ(vrnBeginQuery(handle, VRN_QUERY_ACTIVE_BACKUP, &active), VRN_RC_NOT_PERMITTED);
     EXPECT_EQ(vrnBeginQuery(handle, 5, &active), VRN_RC_BAD_QUERY_TYPE);

@@ -14,8 +14,9 @@ std::string data(std::string_view notation) { return framed(kData, fromHex(notat
 
 std::string inVerbs(Verb type, const std::string& stream, size_t body) {
     std::string verbs;
-    for (size_t at = 0; at < stream.size(); at += body)
+    for (size_t at = 0; at < stream.size(); at += body) {
         verbs += framed(type, stream.substr(at, body));
+    }
     return verbs;
 }
 

@@ -21,8 +21,9 @@ Outcome executeImmediate(Session& session, const Request& request, int32_t& chan
     Translation translation;
     Statement compiled;
     Outcome outcome = checkPackage(session, request);
-    if (!outcome.failed())
+    if (!outcome.failed()) {
         outcome = compile(session, request.areas[area::kText], translation, compiled);
+    }
     if (outcome.failed()) return outcome;
 
     sqlite3* database = session.database.get();

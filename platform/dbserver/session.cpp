@@ -111,8 +111,9 @@ Outcome bindPackage(Session& session, const Request& request) {
 
 Outcome compile(Session& session, std::string_view text, Translation& translation,
                 Statement& statement) {
-    if (Outcome outcome = translate(text, session.user, translation); outcome.failed())
+    if (Outcome outcome = translate(text, session.user, translation); outcome.failed()) {
         return outcome;
+    }
     const std::string& sql = translation.sql;
     sqlite3_stmt* compiled = nullptr;
     const char* rest = nullptr;

@@ -66,8 +66,9 @@ bool hasCatalog(const Job& job, uint32_t otherServer) {
 bool fillPassword(std::span<char> field) {
     if (const char* password = getenv("VEK_PASSWORD")) return fill(field, password, "the password");
     FILE* terminal = std::fopen("/dev/tty", "r");
-    if (terminal == nullptr)
+    if (terminal == nullptr) {
         return complain("no terminal to ask for the password; set VEK_PASSWORD");
+    }
     std::fclose(terminal);
 
     char* typed = getpass("Password: ");
@@ -231,8 +232,9 @@ bool list(Job& job) {
                     : job.words.has("SYSTEM") ? command.system
                                               : command.user;
     if (job.words.has("PACKAGES")) command.query += command.packagesOffset;
-    if (!job.ask(Request::list) || !hasCatalog(job, command.otherServer) || !job.awaitReply())
+    if (!job.ask(Request::list) || !hasCatalog(job, command.otherServer) || !job.awaitReply()) {
         return false;
+    }
     return job.sqlcode() == 0 ? printRows(job) : report(job.block.outcome);
 }
 
@@ -344,8 +346,9 @@ bool perform(const Command& command, const Words& words, Settings& settings) {
 bool runCommand(std::string_view command, Settings& settings) {
     command = trim(trimRight(command, "; \t\r\n"), kBlanks);
     if (command.empty()) return true;
-    if (command.find('\0') != std::string_view::npos)
+    if (command.find('\0') != std::string_view::npos) {
         return complain("a command cannot hold a zero byte");
+    }
 
     std::string_view rest = command;
     std::string verb = nameOf(takeWord(rest));

@@ -93,8 +93,9 @@ std::string verbOf(std::string_view statement) {
         std::string word = nameOf(token);
         behindWith |= word == "WITH";
         // In a WITH clause, only a comma or AS follows a closing parenthesis.
-        if (!behindWith || (depth == 0 && before == ')' && word != "," && word != "AS"))
+        if (!behindWith || (depth == 0 && before == ')' && word != "," && word != "AS")) {
             return word;
+        }
         depth += (token == "(") - (token == ")");
         before = token[0];
     }

@@ -22,8 +22,9 @@
 namespace {
 
 void note(const std::string& call) {
-    if (const char* path = getenv("STATEMENT_LOG"))
+    if (const char* path = getenv("STATEMENT_LOG")) {
         std::ofstream(path, std::ios::app) << call + "\n";
+    }
 }
 
 ScriptedQuery find(const std::string& text) {

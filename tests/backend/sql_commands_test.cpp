@@ -77,8 +77,9 @@ std::string statusOf(int code, const Image& parm) {
 std::string repliesOf(const Exchange& exchange) {
     std::string all;
     for (const Sent& message : exchange.sent) {
-        if (message.isReply())
+        if (message.isReply()) {
             all += std::to_string(int32_t(message.image.get32(at::kSqlcode))) + " ";
+        }
         if (!message.isReply() && message.lastline() == 1) all += "| ";
     }
     return std::string(trim(all));

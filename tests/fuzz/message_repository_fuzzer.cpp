@@ -13,8 +13,9 @@ int ignoreReport(const char* /*text*/) { return 0; }
 void formatEveryWay(unsigned number) {
     const Insert inserts[] = {Text("text"), -7, 1e300, INT32_MIN, INT64_MAX, Text(nullptr)};
     char buffer[64];
-    for (size_t skipped = 0; skipped < std::size(inserts); ++skipped)
+    for (size_t skipped = 0; skipped < std::size(inserts); ++skipped) {
         nlvsprintf(buffer, number, Inserts(inserts).subspan(skipped));
+    }
     nlvmessage(number, inserts);
     nlapimsg(number, buffer);
 }

@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Installation installation;
     std::string_view input = asText({data, size});
     if (namesATraceFile(input)) return 0;
-    for (const char* name : {"vrn.opt", "vrn.sys", "rules"})
+    for (const char* name : {"vrn.opt", "vrn.sys", "rules"}) {
         installation.home.write(name, takePiece(input));
+    }
 
     char origin[PATH_MAX];
     require(getcwd(origin, sizeof origin) && chdir(installation.home.path().c_str()) == 0, "chdir");
@@ -56,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OptionPlace place;
     if (poProcUserOptions(place) == 0) poProcSysOptions(place);
     poDisplay();
-    for (const IncExclEntry* entry = options.inclExclList; entry; entry = entry->next)
+    for (const IncExclEntry* entry = options.inclExclList; entry; entry = entry->next) {
         mxMatch(entry->pattern(), input, specChars);
+    }
 
     unlink("trace");
     require(chdir(origin) == 0, "chdir");

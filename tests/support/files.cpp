@@ -15,7 +15,8 @@ namespace {
 void removeTree(const std::string& path) {
     if (unlink(path.c_str()) == 0) return;
     chmod(path.c_str(), 0700);
-    for (const std::string& name : listDirectory(path)) removeTree(path + ("/" + name));
+    std::string prefix = path + "/";
+    for (const std::string& name : listDirectory(path)) removeTree(prefix + name);
     rmdir(path.c_str());
 }
 

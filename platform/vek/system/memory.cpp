@@ -136,8 +136,9 @@ sqlo_reference sqloMakeReference(const void* address) {
     References& table = references();
     auto [entry, isNew] = table.byAddress.try_emplace(number);
     if (isNew) {
-        do ++table.last;
-        while (table.last == 0 || table.byHandle.contains(table.last));
+        do {
+            ++table.last;
+        } while (table.last == 0 || table.byHandle.contains(table.last));
         entry->second = table.last;
         table.byHandle[table.last] = const_cast<void*>(address);
     }

@@ -63,5 +63,7 @@ std::optional<AgentTraces> findAgent(pid_t client) {
 }
 
 bool nothingLeft(const std::optional<AgentTraces>& known) {
-    return !findAgent(getpid()) && (!known || (known->gone() && kill(known->agentPid, 0) != 0));
+    if (findAgent(getpid())) return false;
+    // The segment names no process once the library has collected the agent.
+    return !known || (known->gone() && (known->agentPid == 0 || kill(known->agentPid, 0) != 0));
 }

@@ -43,6 +43,9 @@ struct ReceiveOptions {
     bool immediate;
 };
 
+/// Sets the receive type of the conversation in CPI-C, unless it is set already.
+int16_t setReceiveType(Report& report, uint8_t probe, Conversation& conversation, CM_INT32 type);
+
 /// Receives one logical record, or until the buffer is full or the partner's turn ends.
 /// `received` is 0 after a failure.
 int16_t cpicrecv(Conversation& conversation, MutableBytes buffer, be32& received,

@@ -27,11 +27,7 @@ struct Reception {
 };
 
 int16_t setReceiveType(Reception& reception, uint8_t probe, CM_INT32 type) {
-    Conversation& conversation = reception.conversation;
-    if (conversation.RECEIVE_TYPE == type) return commRc::kOk;
-    int16_t rc = reception.report.set(probe, "cmsrt", CMSRT, conversation.id, type);
-    if (rc == commRc::kOk) conversation.RECEIVE_TYPE = type;
-    return rc;
+    return setReceiveType(reception.report, probe, reception.conversation, type);
 }
 
 int16_t prepare(Reception& reception) {
@@ -118,6 +114,13 @@ int16_t finishBuffer(Reception& reception) {
 }
 
 }  // namespace
+
+int16_t setReceiveType(Report& report, uint8_t probe, Conversation& conversation, CM_INT32 type) {
+    if (conversation.RECEIVE_TYPE == type) return commRc::kOk;
+    int16_t rc = report.set(probe, "cmsrt", CMSRT, conversation.id, type);
+    if (rc == commRc::kOk) conversation.RECEIVE_TYPE = type;
+    return rc;
+}
 
 int16_t cpicrecv(Conversation& conversation, MutableBytes buffer, be32& received,
                  ReceiveOptions options, Caller caller) {

@@ -15,6 +15,12 @@ int16_t turnAround(Report& report, Conversation& conversation) {
     if (rc != CM_OK) return report.callFailed(6, "cmtrts", rc);
     if (int16_t failure = report.call(7, "cmrts", CMRTS, id)) return failure;
 
+    // The receive that takes the send right waits for it, also after a receive-immediate; the
+    // caller's receive type is put back once the right is here.
+    bool callerWasImmediate = conversation.RECEIVE_TYPE == CM_RECEIVE_IMMEDIATE;
+    if (int16_t failure = setReceiveType(report, 14, conversation, CM_RECEIVE_AND_WAIT)) {
+        return failure;
+    }
     uint8_t unused[10] = {};
     const CM_INT32 nothing = 0;
     CM_INT32 data = CM_NO_DATA_RECEIVED;
@@ -30,7 +36,8 @@ int16_t turnAround(Report& report, Conversation& conversation) {
         return report.refused(9, commRc::kWrongState, Reason::none, "cmrcv");
     }
     conversation.state = cstate::send;
-    return commRc::kOk;
+    return callerWasImmediate ? setReceiveType(report, 15, conversation, CM_RECEIVE_IMMEDIATE)
+                              : commRc::kOk;
 }
 
 int16_t sendData(Report& report, Conversation& conversation, Bytes data, bool shortTrace) {

@@ -115,6 +115,30 @@ TEST(Loaded, AChildInterruptsAPendingRequestOnASecondConversation) {
     EXPECT_EQ(partner.wait(), 0);
 }
 
+TEST(Loaded, SendsAfterAReceiveImmediateTookARecordWithoutTheTurn) {
+    TestNetwork network;
+    Process partner([&] {
+        Side main = network.accept();
+        main.receive();
+        main.send(record("early"));
+        main.call(CMFLUS);
+        bool wanted = eventually([&] { return main.partnerWantsToSend(); });
+        return wanted ? echo(main) : 2;
+    });
+    Client client;
+    ASSERT_EQ(client.bind(), 0);
+    ASSERT_EQ(client.connect(), 0);
+    ASSERT_EQ(client.send("ask"), 0);
+    std::string early;
+    EXPECT_TRUE(eventually([&] { return (early = client.receive(true)) != "16"; }));
+    EXPECT_EQ(early, "early");
+
+    ASSERT_EQ(client.send("next"), 0) << outcomeOf(1, client.cond);
+    EXPECT_EQ(client.receive(), "next");
+    EXPECT_EQ(client.disconnect(), 0);
+    EXPECT_EQ(partner.wait(), 0);
+}
+
 TEST(Loaded, ReportsAPartnerThatIsUnknownAbsentOrUnwilling) {
     const struct {
         const char* destination;

@@ -371,6 +371,18 @@ TEST(Send, TurnsTheConversationAroundWhenItMust) {
     }
 }
 
+TEST(Send, WaitsForTheTurnAfterAReceiveImmediateAndPutsItsTypeBack) {
+    Driver driver;
+    driver.start();
+    script.pieces = {{fromHex("0004 'ok'")}, kTurn};
+    EXPECT_EQ(driver.receive(10, 0x8D, true), "0");
+    EXPECT_EQ(driver.send(), "0");
+    script.pieces = {{.rc = 28}};
+    EXPECT_EQ(driver.receive(10, 0x8D, true), "16");
+    EXPECT_EQ(script.calls(),
+              "PTR SF:0 SRT:1 RCV:10 TRTS RTS SRT:0 RCV:0 SRT:1 SEND:4 PTR SF:0 RCV:10");
+}
+
 TEST(Send, RefusesWhatItCannotDo) {
     Driver driver;
     driver.start();

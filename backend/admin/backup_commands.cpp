@@ -124,10 +124,7 @@ int clpbp_exe_sqlubkup() {
     pointAtBlock(p.list1.entries, 0, setUp && bringsList);
     pointAtMedia(p.media, isInBlock(p.media), 1, p.inlineMedia, setUp);
     if (!setUp || p.directory.enter()) runBackup(p);
-
-    // After a warning the backup may be continued, and its files are still meant from here.
-    int result = clp_send_cmdcb();
-    return commandSqlca().sqlcode > 0 ? result : leaveDirectory(result);
+    return leaveDirectory(clp_send_cmdcb());
 }
 
 int clpbp_exe_sqlursto() {

@@ -24,12 +24,6 @@ struct DirectoryField {
     }
 };
 
-/// Goes back to "/", so that the process keeps no directory busy, and hands `result` on. When that
-/// fails, the back end stops.
-inline int leaveDirectory(int result) {
-    return clp_chgcurdir(nullptr, "/") == 0 ? result : stopBackEnd();
-}
-
 /// Runs `work`, which calls and replies, in the directory (if `enter`) and leaves it afterwards.
 /// When the directory cannot be entered there is only the reply.
 template <size_t kPathSize, typename Work>

@@ -21,6 +21,12 @@ bool allTerminated(const Fields&... fields) {
 /// Changes the working directory; 0 done, 1 failed. There are no drives on this platform.
 int clp_chgcurdir(const char* drive, const char* path);
 
+/// Goes back to "/" after a command that worked in the front end's directory, so that the process
+/// keeps no directory busy, and hands `result` on. When that fails, the back end stops.
+inline int leaveDirectory(int result) {
+    return clp_chgcurdir(nullptr, "/") == 0 ? result : stopBackEnd();
+}
+
 /// The type of the server that the command's SQLCA names after a CONNECT or an ATTACH.
 clp_srv_type clp_find_srv_type();
 

@@ -83,9 +83,10 @@ void nameNextFile(sqlvar& column) {
 }
 
 /// Points each large-object column at a file or at its buffer, as this FETCH asks, and lays the
-/// columns out accordingly. When the numbers have run out a column is printed, so that the file of
-/// an earlier row is not written over. Returns a result when the command has ended.
-std::optional<int> directLargeObjects(clp_cursor_entry& cursor) {
+/// columns out accordingly. The files are meant from the front end's directory, which is entered
+/// for them. When the numbers have run out a column is printed, so that the file of an earlier row
+/// is not written over. Returns a result when the command has ended.
+std::optional<int> directLargeObjects(clp_cursor_entry& cursor, bool& inDirectory) {
     bool changed = false;
     std::span<sqlvar> columns = columnsOf(*cursor.area);
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -93,9 +94,12 @@ std::optional<int> directLargeObjects(clp_cursor_entry& cursor) {
         if (!isFile && !isLargeObject(columns[i])) continue;
 
         bool toFile = command().lobsToFiles != 0 && command().fileCounter < kFileNumbers;
-        if (toFile && clp_chgcurdir(command().drive, command().directory) != 0) {
-            command().chdirFailed = 1;
-            return clp_send_cmdcb();
+        if (toFile && !inDirectory) {
+            if (clp_chgcurdir(command().drive, command().directory) != 0) {
+                command().chdirFailed = 1;
+                return clp_send_cmdcb();
+            }
+            inDirectory = true;
         }
         if (toFile != isFile && clp_lob_setup(static_cast<int>(i), cursor.area) != kGoOn) {
             return kStop;
@@ -109,14 +113,20 @@ std::optional<int> directLargeObjects(clp_cursor_entry& cursor) {
     return std::nullopt;
 }
 
-int fetchFromCursor(clp_cursor_entry& cursor, uint16_t section) {
-    if (int result = clp_send_cmdcb()) return result;
+int fetchRows(clp_cursor_entry& cursor, uint16_t section, bool& inDirectory) {
     if (isDoubled(*cursor.area)) {
-        if (std::optional<int> ended = directLargeObjects(cursor)) return *ended;
+        if (std::optional<int> ended = directLargeObjects(cursor, inDirectory)) return *ended;
     }
     int result = clp_fetch_rows(command().allRows != 0, command().maxFetches, section,
                                 cursor.layout, cursor.ncols, cursor.area);
     return result != kGoOn ? result : commitAndReply();
+}
+
+int fetchFromCursor(clp_cursor_entry& cursor, uint16_t section) {
+    if (int result = clp_send_cmdcb()) return result;
+    bool inDirectory = false;
+    int result = fetchRows(cursor, section, inDirectory);
+    return inDirectory ? leaveDirectory(result) : result;
 }
 
 }  // namespace

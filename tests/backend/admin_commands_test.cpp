@@ -387,7 +387,7 @@ TEST_F(AdminCommands, ACommandSentAgainFindsItsBlocksAndThenReleasesThem) {
         Image reply =
             runCommand(c.command.code, c.command.parm().put32(c.slot, kForeign), fiveBlocks(), 1)
                 .reply();
-        EXPECT_EQ(statements.takeLog().ends_with("cd /\n"), c.command.code != kBackup.code);
+        EXPECT_TRUE(statements.takeLog().ends_with("reply\ncd /\n"));
         EXPECT_EQ(allocations.live, 5);
 
         seen.clear();

@@ -1,10 +1,12 @@
 // The SQL commands: which statements each runs, in what order, and what it replies.
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "backend/process/catalog_lines.h"
 #include "backend/sql/cursor_table.h"
+#include "common/scope_guard.h"
 #include "harness.h"
 #include "support/files.h"
 #include "vek/admin_client.h"
@@ -442,7 +444,9 @@ TEST_F(SqlCommands, FetchLargeObjectsIntoFilesAndBack) {
                          {{lobValue("one"), lobValue("two"), lobValue("3"), "4"}},
                          true});
     std::string records;
+    std::filesystem::path fetchedIn;
     statements.afterCall = [&](const std::string& call, sqlda* area, sqlca&) {
+        if (call.starts_with("FETCH")) fetchedIn = std::filesystem::current_path();
         if (!call.starts_with("FETCH") || area->sqlvar[1].sqltype != 809) return;
         records = toHex(asText({area->sqlvar[1].sqldata, 17}));
     };
@@ -453,11 +457,14 @@ TEST_F(SqlCommands, FetchLargeObjectsIntoFilesAndBack) {
     Image toFiles = cursor("C").put32(kMaxFetches, 1).put32(kToFiles, 1).put(kFileBase, "f");
     toFiles.put32(kFileOptions, 16).put(kDirectory, directory.path());
 
+    // The files are written from the front end's directory, which is then left for "/".
+    ScopeGuard goBack(
+        [before = std::filesystem::current_path()] { std::filesystem::current_path(before); });
     EXPECT_EQ(row(runCommand(kFetch, toFiles.put32(kFileCounter, 7))),
               "f.007 f.008 f.009 x'34'      \n");
     EXPECT_EQ(records, toHex(fromHex("00000005 00000000 00000010 'f.008'")));
-    EXPECT_EQ(access(("../" + directory.path().substr(directory.path().rfind('/'))).c_str(), F_OK),
-              0);
+    EXPECT_TRUE(std::filesystem::equivalent(fetchedIn, directory.path()));
+    EXPECT_EQ(std::filesystem::current_path(), "/");
 
     Exchange last = runCommand(kFetch, toFiles.put32(kFileCounter, 998));
     EXPECT_EQ(row(last), "f.998 f.999 x'33' x'34'      \n");

@@ -77,6 +77,14 @@ int endOfObject(VerbReader& verb, GetWork& work) {
     return awaitMount(work, reason) ? VRN_RC_MORE : abortCode(reason);
 }
 
+// A stream that ends well inside an object, before its EndObjData, has still lost the rest of it,
+// unless the object only waited for a mount that never came.
+int cutShort(int outcome, const ObjectProgress& object) {
+    if (outcome != VRN_RC_FINISHED) return outcome;
+    bool neverMounted = object.awaitingMount && object.firstVerb;
+    return neverMounted ? VRN_RC_MOUNT_NEEDED : VRN_RC_PROTOCOL_ERROR;
+}
+
 // The end of a compressed object also flushes the expander.
 void setOutcome(ObjectProgress& object, int outcome) {
     object.outcome = outcome;
@@ -134,13 +142,7 @@ int takeNextVerb(Session& session, GetWork& work) {
         case VerbType::partialObjData: takeRange(object, verb.body()); break;
         case VerbType::confirm: answerConfirm(session); break;
         case VerbType::endObjData: setOutcome(object, endOfObject(verb, work)); break;
-        case VerbType::endTxn: {
-            int outcome = endOfStream(verb, work);
-            bool neverMounted =
-                outcome == VRN_RC_FINISHED && object.awaitingMount && object.firstVerb;
-            setOutcome(object, neverMounted ? VRN_RC_MOUNT_NEEDED : outcome);
-            break;
-        }
+        case VerbType::endTxn: setOutcome(object, cutShort(endOfStream(verb, work), object)); break;
         default: return outOfSequence(verb);
     }
     return VRN_RC_OK;

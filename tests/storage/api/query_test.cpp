@@ -292,6 +292,22 @@ TEST_F(FileSpace, BadRequestsAreRefused) {
     EXPECT_EQ(vrnDeleteFS(handle, kFileSpace, 12), VRN_RC_BAD_REPOSITORY);
 }
 
+TEST_F(FileSpace, ANameTooLongToRegisterHereIsCutAndShutsNothingOut) {
+    // Another client gives kFileSpace a namesake of 1,201 characters.
+    Outcome added = run({"sqlite3", "-cmd", ".timeout 30000", server.directory() + "/store.db",
+                         "INSERT INTO file_space SELECT NULL, node, CAST(name || "
+                         "replace(hex(zeroblob(600)), '00', 'nn') AS BLOB), type, information, "
+                         "drive, attributes, registered, updated, occupancy, capacity "
+                         "FROM file_space"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    ASSERT_EQ(client.openFileSpace(), 0) << client.errorLog();
+    ASSERT_EQ(client.store(kName, "data"), 0);
+
+    const std::string cut = kFileSpace + std::string(1024 - strlen(kFileSpace), 'n');
+    ASSERT_EQ(vrnDeleteFS(handle, cut.c_str(), VRN_REPOSITORY_ALL), 0);
+    EXPECT_EQ(restored(kName), "data");
+}
+
 TEST_F(FileSpace, OthersThanRootDeleteOnlyUnderANodeNameOfTheirOwn) {
     pretendedUser = 1000;
     const std::pair<ClientSetup, int> cases[] = {

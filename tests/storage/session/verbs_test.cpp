@@ -151,7 +151,8 @@ std::string fileSpace(uint32_t number, const std::string& name, const std::strin
 
 TEST_F(FileSpaces, TheTableIsLoadedOnDemandSortedAndSearchedBothWays) {
     std::string list = fileSpace(100, "/a") + fileSpace(101, "/other", "fat", 'C') +
-                       fileSpace(102, "/B", "a type of more than fifteen", 0);
+                       fileSpace(102, "/B", "a type of more than fifteen", 0) +
+                       fileSpace(103, "/" + std::string(1100, 'z'));
     for (int number = 60; number > 0; --number) {
         list += fileSpace(number, "/fs" + std::to_string(number));
     }
@@ -161,9 +162,10 @@ TEST_F(FileSpaces, TheTableIsLoadedOnDemandSortedAndSearchedBothWays) {
     EXPECT_EQ(fsFindNumber(session, "ab", "/other", table), NULL_FSID);
     EXPECT_STREQ(fsFindName(session, "ab", 100, table), "/a");
     EXPECT_STREQ(fsFindName(session, "ab", 101, table), "");
-    ASSERT_EQ(table.count, 62);
+    ASSERT_EQ(table.count, 63);
     EXPECT_STREQ(table.entries[0].name, "/B");
     EXPECT_STREQ(table.entries[0].type, "a type of more ");
+    EXPECT_EQ(table.entries[62].name, "/" + std::string(1023, 'z'));
 
     FsTentry entry{};
     EXPECT_EQ(fsFindTentry(session, "ab", NULL_FSID, "", table, entry), 131);
@@ -185,7 +187,7 @@ TEST_F(FileSpaces, HowAListEndsDecidesTheResult) {
         int code;
         int count;
     } cases[] = {
-        {fileSpace(1, std::string(1024, 'n')) + kCommit, 0, 1},
+        {fileSpace(1, std::string(1025, 'n')) + kCommit, 0, 1},
         {kCommit, 0, 0},
         {abortWith("02"), 0, 0},
         {fileSpace(1, "/a", "fat", 'C') + kCommit, 0, 0},
@@ -196,7 +198,6 @@ TEST_F(FileSpaces, HowAListEndsDecidesTheResult) {
         {one + verb("18"), 136, 0},
         {one + verb("13", "01"), 136, 0},
         {verb("b4", "0000 0000"), 136, 0},
-        {fileSpace(1, std::string(1025, 'n')) + kCommit, 136, 0},
         {toHex(Image(fromHex(one)).put16(18, 11).bytes) + kCommit, 136, 0},
         {toHex(Image(fromHex(one)).put16(14, 500).bytes) + kCommit, 136, 0},
     };
@@ -211,7 +212,8 @@ TEST_F(FileSpaces, HowAListEndsDecidesTheResult) {
 }
 
 TEST_F(FileSpaces, TheEndOfARefusedListIsNotTakenForTheNextVote) {
-    signOn(fileSpace(1, std::string(1025, 'n')) + kCommit + abortWith("0b"));
+    signOn(toHex(Image(fromHex(fileSpace(1, "/a"))).put16(14, 500).bytes) + kCommit +
+           abortWith("0b"));
     FsTable table{};
     EXPECT_EQ(fsGetTable(session, "ab", table), 136);
     EXPECT_EQ(cuFSDel(session, 1, Repository::all), 11);

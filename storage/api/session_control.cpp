@@ -19,7 +19,8 @@ constexpr char kDefaultPlatform[] = "MORAVXT";
 char initPassword[kPasswordSize];
 char curVerifier[kPasswordSize];
 
-// The application's signal mask from before the last opening.
+// The application's signal mask from before the first opening since vrnInit. Later openings find
+// SIGCHLD unblocked by the library, not by the application.
 sigset_t oldset;
 bool oldsetKept = false;
 
@@ -71,7 +72,11 @@ void unblockChildSignal() {
     sigset_t child;
     sigemptyset(&child);
     sigaddset(&child, SIGCHLD);
-    oldsetKept = sigprocmask(SIG_UNBLOCK, &child, &oldset) == 0;
+    if (oldsetKept) {
+        sigprocmask(SIG_UNBLOCK, &child, nullptr);
+    } else {
+        oldsetKept = sigprocmask(SIG_UNBLOCK, &child, &oldset) == 0;
+    }
 }
 
 // Signs on. A session that is there to change the password does that and closes again.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "api_test.h"
+#include "common/scope_guard.h"
 
 // Takes the place of the C library's, so that root and other users can both be tested by either.
 extern "C" uid_t getuid() noexcept { return pretendedUser; }
@@ -230,13 +231,23 @@ TEST_F(Session, TheChildSignalIsUnblockedOnlyWhileItLasts) {
         return sigismember(&mask, SIGCHLD) == 1;
     };
     client.close();
-    sigset_t child;
+    sigset_t child, before;
     sigemptyset(&child);
     sigaddset(&child, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &child, nullptr);
+    sigprocmask(SIG_BLOCK, &child, &before);
+    ScopeGuard putBack([&] { sigprocmask(SIG_SETMASK, &before, nullptr); });
     ASSERT_EQ(client.open({.optionString = "-nonsense"}), VRN_RC_BAD_OPTION_VALUE);
     EXPECT_TRUE(isBlocked());
     ASSERT_EQ(client.open(), 0);
+    EXPECT_FALSE(isBlocked());
+    client.close();
+    EXPECT_TRUE(isBlocked());
+
+    // A password change opens twice, and a restart once more.
+    ASSERT_EQ(client.open(), 0);
+    ASSERT_EQ(vrnChangePW(handle, StoreServer::kPassword, "new"), 0);
+    server.restart();
+    ASSERT_EQ(vrnBeginTxn(handle), 0);
     EXPECT_FALSE(isBlocked());
     client.close();
     EXPECT_TRUE(isBlocked());

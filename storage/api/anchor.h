@@ -43,8 +43,9 @@ struct ApiSessData {
     CallState state;
     CallState pendingState;  ///< takes effect when the call in progress has done its work
 
-    bool initialised;   ///< vrnInit has completed
-    bool policyLoaded;  ///< the policy set in memory is this handle's, not an earlier one's
+    bool initialised;    ///< vrnInit has completed
+    bool policyLoaded;   ///< the policy set in memory is this handle's, not an earlier one's
+    bool restartFailed;  ///< the session is closed, and the next call that needs it opens it again
     char* configFile;
     OptionStringFlags* optionStringFlags;
 

@@ -118,11 +118,16 @@ int StartSession(ApiSessData& data) {
 }
 
 int apiCheckSession(ApiSessData& data) {
-    if (data.session->state != SessionState::sSignedOn) return VRN_RC_UNEXPECTED;
-    if (cuPing(*data.session) == VRN_RC_OK) return VRN_RC_OK;
+    if (data.session->state == SessionState::sSignedOn) {
+        if (cuPing(*data.session) == VRN_RC_OK) return VRN_RC_OK;
+    } else if (!data.restartFailed) {
+        return VRN_RC_UNEXPECTED;
+    }
     trPrintf(tr::kApi, "apiCheckSession - restarting session\n");
     endSession(data);
-    return signOn(data);
+    int code = signOn(data);
+    data.restartFailed = code != VRN_RC_OK;
+    return code;
 }
 
 int InitPWSession(ApiSessData& data) {
@@ -131,6 +136,7 @@ int InitPWSession(ApiSessData& data) {
         return VRN_RC_OK;
     }
     endSession(data);
+    data.restartFailed = false;  // the change opens a session of its own
     data.owner[0] = '\0';
     release(data.platform);
     describeSession(data, GetVerifierPW, false);

@@ -12,6 +12,10 @@
  *   library fills. Texts end with a NUL inside their field.
  * - The library keeps no pointer that it is given beyond the call. A pointer may be NULL only
  *   where that is said; otherwise NULL gives VRN_RC_BAD_ARGUMENT or a code of its own.
+ * - The calls that begin a transaction, a request or a query, and the file-space calls, sign on
+ *   again when the server no longer answers. A sign-on that fails gives its code and leaves the
+ *   session closed until the next of those calls tries again. A connection that fails at any other
+ *   time closes the session for good: VRN_RC_UNEXPECTED until vrnTerminate.
  * - Nothing is written to the terminal. Failures are explained in the error log, vrierror.log.
  * - The environment says where the files are: VRNI_DIR is the directory of vrn.sys and of the
  *   message texts (default /usr/varn), VRNI_CONFIG the user's options file, and VRNI_LOG the

@@ -167,9 +167,13 @@ TEST_F(Session, ALostConnectionIsMadeAgainWhileTheServerAnswers) {
     EXPECT_EQ(client.store(kName, "data"), 0);
     EXPECT_STREQ(backups().at(0).owner, "ann");
 
+    // A sign-on that fails leaves the session closed, and the next call tries again.
     server.kill();
     EXPECT_EQ(vrnBeginTxn(handle), VRN_RC_CONNECTION_FAILED);
-    EXPECT_EQ(vrnBeginTxn(handle), VRN_RC_UNEXPECTED);
+    EXPECT_EQ(vrnBeginTxn(handle), VRN_RC_CONNECTION_FAILED);
+    server.restart();
+    EXPECT_EQ(client.store(kName, "again"), 0);
+    EXPECT_EQ(restored(kName), "again");
     EXPECT_EQ(client.close(), 0);
 }
 

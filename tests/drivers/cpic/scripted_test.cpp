@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "connection.h"
@@ -544,6 +545,38 @@ TEST(Interrupt, AFailureEndsItsConversationAndIsTheOneReported) {
         script.pieces = {test.reply};
         EXPECT_EQ(driver.interrupt(driver.handle.ops.interruptVersion2), test.outcome);
         EXPECT_TRUE(script.log.ends_with(test.lastCalls)) << script.log;
+    }
+}
+
+TEST(Interrupt, TriesToAllocateFourTimesAndPausesAfterEachRetryCode) {
+    const struct {
+        std::deque<CM_INT32> codes;
+        std::string outcome, attempts;
+    } cases[] = {
+        {{2, 2, 2, 2},
+         failed(124, 2, "cmallc"),
+         "ALLC rest:2000 ALLC rest:2000 ALLC rest:2000 ALLC rest:2000"},
+        {{2, 2, 2}, "0", "ALLC rest:2000 ALLC rest:2000 ALLC rest:2000 ALLC SEND:7"},
+        {{2}, "0", "ALLC rest:2000 ALLC SEND:7"},
+        {{1}, failed(54, 1, "cmallc"), "ALLC"},
+    };
+    for (const auto& test : cases) {
+        Driver driver;
+        driver.start();
+        script.codes["ALLC"] = test.codes;
+        script.pieces = {kReply};
+        // A success keeps what the failed attempts wrote into the condition record.
+        std::string outcome = driver.interrupt(driver.handle.ops.interruptVersion2);
+        EXPECT_EQ(test.outcome == "0" ? outcome.substr(0, 1) : outcome, test.outcome);
+        std::istringstream calls(script.calls());
+        std::string attempts;
+        for (std::string call; calls >> call;) {
+            if (call == "ALLC" || call.starts_with("rest:") || call.starts_with("SEND")) {
+                attempts += (attempts.empty() ? "" : " ") + call;
+            }
+        }
+        EXPECT_EQ(attempts, test.attempts);
+        script.pieces.clear();
     }
 }
 

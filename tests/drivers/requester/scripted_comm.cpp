@@ -69,8 +69,10 @@ int16_t sqlccsend(sqlcc_comhandle* handle, const void* data, uint32_t length, ui
 }
 
 int16_t sqlccrecv(sqlcc_comhandle* handle, uint8_t** buffer, uint32_t length, uint32_t* received,
-                  sqlcc_recv_type, uint16_t, uint16_t, uint32_t immediate, sqlcc_cond* cond) {
+                  sqlcc_recv_type, uint16_t shortTrace, uint16_t, uint32_t immediate,
+                  sqlcc_cond* cond) {
     *received = 0;
+    script.receives += std::to_string(length) + "/" + std::to_string(shortTrace) + " ";
     if (int16_t failure = call(immediate != 0 ? "poll" : "receive", handle, cond)) return failure;
     if (script.arrivals.empty()) {
         ++script.starvedReceives;

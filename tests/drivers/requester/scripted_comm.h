@@ -25,7 +25,8 @@ struct CommScript {
     int interruptOutput = -1;            ///< the descriptor that interrupts are written to
     uint32_t traceEvents = 0;
 
-    std::string calls;  ///< their names, each followed by a blank
+    std::string calls;     ///< their names, each followed by a blank
+    std::string receives;  ///< the room and short-trace flag of each receive: "294/1 "
     std::vector<std::string> sent;
     int starvedReceives = 0;  ///< those that would have waited for ever
     int liveHandles = 0;

@@ -250,7 +250,9 @@ int SearchObj(Session& session, GetWork& work, UInt64Pair id) {
                 work.object.awaitingMount = false;
                 return VRN_RC_OK;
             }
+            // The rest of an object that the application has left.
             case VerbType::data:
+            case VerbType::partialObjData:
             case VerbType::endObjData: break;
             case VerbType::confirm: answerConfirm(session); break;
             case VerbType::endTxn:

@@ -494,7 +494,7 @@ int16_t vrnGetObj(uint32_t handle, const UInt64Pair* id, ApiBuffer* data);
  */
 int16_t vrnGetData(uint32_t handle, ApiBuffer* data);
 
-/** Leaves the object. The rest of a whole object is skipped; a range must be read to its end. */
+/** Leaves the object, also in the middle: the next vrnGetObj skips the rest of it. */
 int16_t vrnEndGetObj(uint32_t handle);
 
 /** Ends the request and drops what the server still sends for it. */

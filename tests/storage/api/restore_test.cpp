@@ -195,6 +195,24 @@ TEST_F(Restore, RangesCountTheApplicationsBytes) {
     EXPECT_TRUE(restored(kName) == content);
 }
 
+TEST_F(Restore, ARangeCanBeLeftHalfRead) {
+    std::string content = prose(100'000);
+    ASSERT_EQ(client.store(kName, content), 0);
+    UInt64Pair id = backups().at(0).id;
+    const UInt64Pair ids[] = {id, id};
+    const ApiRange ranges[] = {{0, {0, 0}, {0, 70'000}}, {0, {0, 10}, {0, 20}}};
+    ApiGetList list{VRN_GET_LIST_WITH_RANGES, 2, ids, ranges};
+    ASSERT_EQ(vrnBeginGetData(handle, false, false, &list), 0);
+    std::string room(100, '\0');
+    ApiBuffer buffer = bufferOver(room);
+    EXPECT_EQ(vrnGetObj(handle, &id, &buffer), VRN_RC_MORE);
+    EXPECT_EQ(vrnEndGetObj(handle), 0);
+    std::string back;
+    EXPECT_EQ(client.readObject(id, back), 0);
+    EXPECT_EQ(back, content.substr(10, 20));
+    EXPECT_EQ(vrnEndGetData(handle), 0);
+}
+
 TEST_F(Restore, LongListsGoOutInSeveralVerbs) {
     std::vector<UInt64Pair> ids(8189);
     std::vector<ApiRange> ranges(1365);

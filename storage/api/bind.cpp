@@ -31,6 +31,7 @@ int findClass(const ApiSessData& data, const ApiObjName& name, uint32_t sendType
 
 void remember(BindSave& save, const ApiObjName& name, uint32_t sendType, const Attrib& bound) {
     save.object = name;
+    save.forBackup = isBackup(sendType);
     save.copyGroup = {};
     const MgmtClass* mgmtClass = bound.mgmtClass;
     if (!mgmtClass) return;

@@ -13,6 +13,7 @@ struct BoundCopyGroup {
 
 struct BindSave {
     ApiObjName object;
+    bool forBackup;  ///< bound for a backup send type, else for an archive one
     uint32_t classNumber;
     char className[VRN_MAX_POLICY_NAME + 1];
     IncludeState includeState;

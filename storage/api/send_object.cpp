@@ -65,8 +65,9 @@ int checkData(ApiBuffer* data) {
     return data->length > 0 && !data->data ? VRN_RC_BAD_ARGUMENT : VRN_RC_OK;
 }
 
-bool IsBindMcDone(const BindSave* bound, const ApiObjName& name) {
-    return bound && bound->object.type == name.type &&
+// Bound for the same object and for the same repository, whose copy group the server checks.
+bool IsBindMcDone(const BindSave* bound, const ApiObjName& name, uint32_t sendType) {
+    return bound && bound->forBackup == isBackup(sendType) && bound->object.type == name.type &&
            strcmp(bound->object.fileSpace, name.fileSpace) == 0 &&
            strcmp(bound->object.highLevel, name.highLevel) == 0 &&
            strcmp(bound->object.lowLevel, name.lowLevel) == 0;
@@ -206,7 +207,7 @@ int16_t vrnSendObj(uint32_t handle, uint32_t sendType, const ApiArchiveDesc* arc
     if (int code = ParmSyntaxCheck(request)) return code;
     if (int code = checkData(data)) return code;
     return runCall(handle, Event::sendObj, [&](ApiSessData& sessData) {
-        if (!IsBindMcDone(sessData.bindSave, *name)) return VRN_RC_NOT_BOUND;
+        if (!IsBindMcDone(sessData.bindSave, *name, sendType)) return VRN_RC_NOT_BOUND;
         if (txnFailure != VRN_RC_OK) return VRN_RC_WILL_ABORT;
         if (int code = InitSendInfo(sessData)) return code;
         trPrintf(tr::kApi, "vrnSendObj: object =  %s %s %s, sendType = %s\n", name->fileSpace,

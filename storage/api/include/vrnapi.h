@@ -273,7 +273,9 @@ typedef struct ApiObjAttributes {
 } ApiObjAttributes;
 
 /** Begins the object that was bound last. `archive` is read for the archive send types only, and
- *  `data`, the first of the object's data, may be NULL. Only files can be archived.
+ *  `data`, the first of the object's data, may be NULL. Only files can be archived. An object that
+ *  was bound under another name, or for archive and now sent as a backup or the other way round,
+ *  gives VRN_RC_NOT_BOUND; the transaction goes on.
  *
  *  VRN_RC_TXN_FULL: end this transaction and send the object in the next. VRN_RC_DATA_GREW, from
  *  this call or the next two: end it and send the object again as alreadyCompressed. */

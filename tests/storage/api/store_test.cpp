@@ -246,6 +246,7 @@ TEST_F(Store, BadObjectsAreRefusedAndTheTransactionGoesOn) {
         {[](Call& c) { c.name.type = VRN_OBJECT_DIRECTORY; }, VRN_RC_BAD_OBJECT_TYPE},
         {[](Call& c) { c.type = VRN_SEND_BACKUP, c.name.type = 2; }, VRN_RC_NOT_BOUND},
         {[](Call& c) { c.name.lowLevel[1] = 'F'; }, VRN_RC_NOT_BOUND},
+        {[](Call& c) { c.type = VRN_SEND_BACKUP; }, VRN_RC_NOT_BOUND},  // bound for archive
         {[](Call& c) { c.type = 4; }, VRN_RC_BAD_SEND_TYPE},
         {[](Call& c) { c.attributes.version = 2; }, VRN_RC_BAD_RECORD_VERSION},
         {[](Call& c) { c.attributes.infoLength = 256; }, VRN_RC_LONG_OBJECT_INFO},

@@ -105,24 +105,27 @@ int askServer(Session& session, std::string_view node, std::string_view name, Fs
 int FSCmp(const FsTentry& a, const FsTentry& b) { return strcmp(a.name, b.name); }
 
 int fsGetTable(Session& session, std::string_view node, FsTable& table) {
-    fsRemTable(table);
     if (int code = cuFSQry(session, node, "*")) {
         trNlsLogPrintf(tr::kFs, msg::kFsTableQueryFailed, code);
         return code;
     }
-    if (int code = readEntries(session, table)) {
-        fsRemTable(table);
+    // The file spaces known before stay usable when the new list cannot be had.
+    FsTable loaded{};
+    if (int code = readEntries(session, loaded)) {
+        fsRemTable(loaded);
         return code;
     }
 
-    std::span<FsTentry> entries = entriesOf(table);
+    std::span<FsTentry> entries = entriesOf(loaded);
     std::sort(entries.begin(), entries.end(),
               [](const FsTentry& a, const FsTentry& b) { return FSCmp(a, b) < 0; });
-    if (table.count == 0) {
-        fsRemTable(table);
+    if (loaded.count == 0) {
+        fsRemTable(loaded);
     } else {
-        resize(table, table.count);
+        resize(loaded, loaded.count);
     }
+    fsRemTable(table);
+    table = loaded;
     trNlsPrintf(tr::kFs, msg::kFsTableLoaded, table.count);
     return 0;
 }

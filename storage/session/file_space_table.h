@@ -20,7 +20,7 @@ inline std::span<FsTentry> entriesOf(const FsTable& table) {
 /// The order of the table: that of the names' bytes.
 int FSCmp(const FsTentry& a, const FsTentry& b);
 
-/// Loads the table afresh. A failure leaves it empty.
+/// Loads the table afresh. A failure leaves it as it was.
 int fsGetTable(Session& session, std::string_view node, FsTable& table);
 
 /// Empties the table and frees its entries.

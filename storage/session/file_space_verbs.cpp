@@ -187,11 +187,9 @@ int cuGetFSQryResp(Session& session, FsTentry& entry, FsFields wanted) {
             auto end = verb.fixed<EndTxnVerb>();
             return verb.ok() ? endOfList(end) : rejectVerb(verb, msg::kFsQryRespExpected);
         }
+        // The server's EndTxn still follows a response that is malformed or out of place.
         size_t informationLength = readEntry(verb, entry, wanted);
-        if (!verb.ok()) {
-            int code = rejectVerb(verb, msg::kFsQryRespExpected);
-            return verb.type() == VerbType::fsQryResp ? abandonFsList(session, code) : code;
-        }
+        if (!verb.ok()) return abandonFsList(session, rejectVerb(verb, msg::kFsQryRespExpected));
 
         if (entry.drive == 0 || entry.drive == '/') {
             gotOneGoodFSResp = true;

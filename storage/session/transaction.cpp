@@ -39,7 +39,13 @@ int cuEndTxn(Session& session, Vote& vote, uint8_t& reason) {
     VerbReader verb(session);
     if (int code = verb.receive()) return code;
     auto reply = verb.fixed<EndTxnVerb>();
-    if (!verb.ok()) return rejectVerb(verb, msg::kEndTxnExpected);
+    if (!verb.ok()) {
+        // Another verb in its place still leaves the server's EndTxn to come, which no later
+        // exchange may take for its own.
+        int code = rejectVerb(verb, msg::kEndTxnExpected);
+        if (verb.type() != VerbType::endTxn) cuFlushServerStream(session);
+        return code;
+    }
     vote = reply.vote;
     reason = reply.reason;
     return 0;

@@ -308,6 +308,17 @@ TEST_F(FileSpace, ANameTooLongToRegisterHereIsCutAndShutsNothingOut) {
     EXPECT_EQ(restored(kName), "data");
 }
 
+TEST_F(FileSpace, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
+    relay.answer(kFsQry, framed(kData, "x") + committed());
+    ApiFsRegistration space{VRN_RECORD_VERSION, "/new", "t"};
+    EXPECT_EQ(vrnRegisterFS(handle, &space), VRN_RC_PROTOCOL_ERROR);
+    relay.stopAnswering(kFsQry);
+    relay.sent({});
+    EXPECT_EQ(client.store(kName, "data"), 0);
+    EXPECT_EQ(restored(kName), "data");
+    EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
+}
+
 TEST_F(FileSpace, OthersThanRootDeleteOnlyUnderANodeNameOfTheirOwn) {
     pretendedUser = 1000;
     const std::pair<ClientSetup, int> cases[] = {

@@ -53,6 +53,11 @@ void Relay::answer(Verb type, std::string reply) {
     replies_[type] = std::move(reply);
 }
 
+void Relay::stopAnswering(Verb type) {
+    std::lock_guard lock(mutex_);
+    replies_.erase(type);
+}
+
 void Relay::cutAt(int nth) {
     std::lock_guard lock(mutex_);
     countdown_ = nth;

@@ -48,6 +48,8 @@ public:
 
     /// From now on the library's verbs of `type` do not reach the server, and get `reply`.
     void answer(Verb type, std::string reply);
+    /// From now on they reach the server again.
+    void stopAnswering(Verb type);
 
     /// Drops the connection in the middle of the n-th verb from now on, whoever sends it.
     void cutAt(int nth);

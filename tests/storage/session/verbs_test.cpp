@@ -110,7 +110,7 @@ TEST_F(Verbs, WhatCannotBeSentIsRefusedAndTheSessionGoesOn) {
 
 TEST_F(Verbs, EndTxnExchangesVotes) {
     options.endTxnWait = 1000;
-    signOn(abortWith("0b") + verb("18") + verb("13", "01"));
+    signOn(abortWith("0b") + verb("18") + kCommit + verb("13", "01"));
     Vote vote = Vote::commit;
     uint8_t reason = 0;
     for (int code : {0, 136, 136}) {
@@ -212,11 +212,15 @@ TEST_F(FileSpaces, HowAListEndsDecidesTheResult) {
 }
 
 TEST_F(FileSpaces, TheEndOfARefusedListIsNotTakenForTheNextVote) {
-    signOn(toHex(Image(fromHex(fileSpace(1, "/a"))).put16(14, 500).bytes) + kCommit +
-           abortWith("0b"));
-    FsTable table{};
-    EXPECT_EQ(fsGetTable(session, "ab", table), 136);
-    EXPECT_EQ(cuFSDel(session, 1, Repository::all), 11);
+    const std::string one = fileSpace(1, "/a");
+    for (const std::string& refused :
+         {toHex(Image(fromHex(one)).put16(14, 500).bytes), verb("18")}) {
+        SCOPED_TRACE(refused);
+        signOn(one + refused + kCommit + abortWith("0b"));
+        FsTable table{};
+        EXPECT_EQ(fsGetTable(session, "ab", table), 136);
+        EXPECT_EQ(cuFSDel(session, 1, Repository::all), 11);
+    }
 }
 
 TEST_F(FileSpaces, ANameThatTheTableLacksIsAskedOfTheServer) {

@@ -76,13 +76,20 @@ std::string slotTarget(size_t offset) {
     return describe(target) == "*" ? target : describe(target);
 }
 
+void resetLibrary() { library = {}; }
+
 AdminTest::AdminTest() {
-    setenv("TZ", "UTC", 1);
+    resetLibrary();
     options().autocommit = 1;
     queues.beforeWrite = [] {
         if (queues.output.empty()) statements.log += "reply\n";
         return 0;
     };
+}
+
+void AdminTest::TearDown() {
+    BackEndTest::TearDown();
+    resetLibrary();
 }
 
 void AdminTest::expectEndAtEveryFailedWrite(const std::function<Exchange()>& command) {

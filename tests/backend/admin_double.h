@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/files.h"
 
 struct LibraryCall {
     std::vector<uintptr_t> arguments;
@@ -39,15 +40,17 @@ struct LibraryDouble {
     std::string takeTraced() { return std::exchange(traced, ""); }
 };
 inline LibraryDouble library;
+void resetLibrary();
 
 /// Where the pointer slot at this offset of the parameter area points: "0", "P+…", or the text in
 /// an extra block. For use within a call.
 std::string slotTarget(size_t offset);
 
-/// A back end with auto-commit, in which replies join the log too.
+/// A back end with auto-commit, in which replies join the log too. Times read as UTC.
 class AdminTest : public BackEndTest {
 protected:
     AdminTest();
+    void TearDown() override;
 
     /// Runs a command once for each message that it sends, with that write failing, and expects
     /// it to end there with nothing left allocated.

@@ -5,6 +5,7 @@
 #include "backend/process/replies.h"
 #include "backend/process/request_loop.h"
 #include "backend/process/signals.h"
+#include "common/scope_guard.h"
 #include "harness.h"
 #include "support/files.h"
 
@@ -104,6 +105,7 @@ TEST_F(Conversation, EndsOnlyItselfOrTheProcessAsItsFailureDemands) {
     ScopedEnv queueDirectory("VEK_QUEUE_DIR", directory.path());
     sqlo_que_desc own{};
     ASSERT_EQ(sqloique(&own, "front", 1), 0);
+    ScopeGuard destroy([&] { sqlodque(&own); });
     const std::string start = Image(4160).put(4, "front").bytes;
     const std::string unreachable = Image(4160).put(4, "nobody").bytes;
     const std::string end = commandImage(-1).bytes;

@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "backend/process/extra_blocks.h"
 #include "backend/process/request_loop.h"
 #include "backend/process/startup.h"
+#include "backend/sql/cursor_table.h"
 #include "support/files.h"
 #include "vek/memory.h"
 
@@ -65,6 +67,13 @@ int sqlofmblk(sqlo_pool pool, void* block) {
     return allocations.releasesFail ? sqlo::kBadArgument : result;
 }
 
+void resetQueues() { queues = {}; }
+
+void resetAllocations() {
+    for (void* block : allocations.blocks) real(sqlofmblk, "sqlofmblk")(nullptr, block);
+    allocations = {};
+}
+
 Image Exchange::reply() const {
     for (auto message = sent.rbegin(); message != sent.rend(); ++message) {
         if (message->isReply()) return message->image;
@@ -102,8 +111,23 @@ Exchange runCommand(int code, const Image& parm, const std::vector<std::string>&
 }
 
 BackEndTest::BackEndTest() {
+    resetQueues();
+    resetAllocations();
+    resetStatements();
     ScopedEnv codepage("VEK_CODEPAGE", "819");
     ScopedEnv decimalPoint("VEK_DECIMAL_POINT", ".");
     clp_fpbp_init();
     clpbGlob.clp_rqmsg.fp_pid = getpid();
+}
+
+void BackEndTest::TearDown() {
+    // What the back end still holds goes back, and it is left as a new process finds it.
+    allocations.failAfter = allocations.failReleaseAfter = -1;
+    allocations.releasesFail = false;
+    releaseKeptBlocks();
+    for (int slot = 0; slot < kAllCursors; ++slot) freeCursorSlot(slot);
+    clpbGlob = {};
+    resetQueues();
+    resetAllocations();
+    resetStatements();
 }

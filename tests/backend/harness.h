@@ -45,6 +45,7 @@ struct QueueDouble {
     std::vector<unsigned> pauses;
 };
 inline QueueDouble queues;
+void resetQueues();
 
 struct AllocatorWatch {
     int live = 0;
@@ -58,11 +59,15 @@ struct AllocatorWatch {
     std::set<void*> blocks;
 };
 inline AllocatorWatch allocations;
+/// Forgets the watch; blocks that a failed release left behind are released.
+void resetAllocations();
 
-/// A back end after its start-up, with every command option off.
+/// A back end after its start-up, with every command option off. Each test starts with fresh
+/// doubles and leaves none that still reaches into its own variables.
 class BackEndTest : public testing::Test {
 protected:
     BackEndTest();
+    void TearDown() override;
 
     static CommandOptions& options() { return clpbGlob.clp_rqmsg.cmdopt; }
 };

@@ -9,9 +9,9 @@
 #include "common/scope_guard.h"
 #include "harness.h"
 #include "support/files.h"
+#include "support/vek_trace.h"
 #include "vek/admin_client.h"
 #include "vek/memory.h"
-#include "vek/trace.h"
 
 int sqleqryc_api(ClientSetting* settings, uint16_t, sqlca* ca) {
     settings->value = settings->type == 1 ? 2 : 0;
@@ -328,7 +328,7 @@ TEST_F(SqlCommands, FollowTheConnectionState) {
 
 TEST_F(SqlCommands, UseTheModuleOfTheIsolationLevel) {
     TempDir directory;
-    ScopedEnv trace("VEK_TRACE", directory.path("trace"));
+    ScopedTrace trace(directory.path("trace"));
     struct {
         const char* package;
         const char* close;

@@ -156,7 +156,16 @@ int sqlacall(CallType type, uint16_t section, int input, int output, void*) {
     return 0;
 }
 
-int sqlastop(void*) { return 0; }
+int sqlastop(void*) {
+    bound = {};
+    return 0;
+}
+
+void resetStatements() {
+    statements = {};
+    sections.clear();
+    bound = {};
+}
 
 int sqlabind_util(sqlca* ca) {
     *ca = makeSqlca(scriptedOutcome("BIND"));

@@ -64,3 +64,5 @@ struct StatementDouble {
     }
 };
 inline StatementDouble statements;
+/// Puts the double back as a new process finds it, with no section prepared.
+void resetStatements();

@@ -16,6 +16,8 @@ void failSignalCall(int nth, int failure) {
     nextFailure = failure;
 }
 
+void resetSignalCalls() { failSignalCall(0, 0); }
+
 int sqlohsig(int signal, sqlo_handler handler, sqlo_handler* previous) {
     if (--callsToFailure == 0) return nextFailure;
     auto* real = reinterpret_cast<decltype(sqlohsig)*>(dlsym(RTLD_NEXT, __func__));

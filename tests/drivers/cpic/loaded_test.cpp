@@ -56,7 +56,13 @@ int echo(Side side) {
     }
 }
 
-TEST(Loaded, CarriesSmallAndBulkTurnsBothWays) {
+/// Each test starts with the allocator fresh.
+class Loaded : public testing::Test {
+protected:
+    void SetUp() override { vekMemory = {}; }
+};
+
+TEST_F(Loaded, CarriesSmallAndBulkTurnsBothWays) {
     TestNetwork network;
     Process partner([&] { return echo(network.accept()); });
     Client client;
@@ -73,7 +79,7 @@ TEST(Loaded, CarriesSmallAndBulkTurnsBothWays) {
     EXPECT_EQ(partner.wait(), 0);
 }
 
-TEST(Loaded, AChildInterruptsAPendingRequestOnASecondConversation) {
+TEST_F(Loaded, AChildInterruptsAPendingRequestOnASecondConversation) {
     TestNetwork network;
     Process partner([&] {
         Side main = network.accept();
@@ -115,7 +121,7 @@ TEST(Loaded, AChildInterruptsAPendingRequestOnASecondConversation) {
     EXPECT_EQ(partner.wait(), 0);
 }
 
-TEST(Loaded, SendsAfterAReceiveImmediateTookARecordWithoutTheTurn) {
+TEST_F(Loaded, SendsAfterAReceiveImmediateTookARecordWithoutTheTurn) {
     TestNetwork network;
     Process partner([&] {
         Side main = network.accept();
@@ -139,7 +145,7 @@ TEST(Loaded, SendsAfterAReceiveImmediateTookARecordWithoutTheTurn) {
     EXPECT_EQ(partner.wait(), 0);
 }
 
-TEST(Loaded, ReportsAPartnerThatIsUnknownAbsentOrUnwilling) {
+TEST_F(Loaded, ReportsAPartnerThatIsUnknownAbsentOrUnwilling) {
     const struct {
         const char* destination;
         CM_INT32 rejection;
@@ -167,7 +173,7 @@ TEST(Loaded, ReportsAPartnerThatIsUnknownAbsentOrUnwilling) {
     }
 }
 
-TEST(Loaded, EveryFailedAllocationGivesItsCodeAndLeavesNothing) {
+TEST_F(Loaded, EveryFailedAllocationGivesItsCodeAndLeavesNothing) {
     int failures = sweepAllocations([] {
         Client client;
         int rc = client.bind();
@@ -177,7 +183,7 @@ TEST(Loaded, EveryFailedAllocationGivesItsCodeAndLeavesNothing) {
     EXPECT_EQ(failures, 6);
 }
 
-TEST(Loaded, OnlyAppcHasADriverAndThatExportsOnlyItsEntry) {
+TEST_F(Loaded, OnlyAppcHasADriverAndThatExportsOnlyItsEntry) {
     Client client;
     sqlcc_init_struct init{NodeProtocol::tcpip};
     EXPECT_EQ(sqlccinit(&init, &client.handle, &client.cond), 91);

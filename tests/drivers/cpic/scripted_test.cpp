@@ -12,7 +12,7 @@
 #include "support/hex.h"
 #include "support/vek_memory.h"
 #include "support/vek_signals.h"
-#include "vek/trace.h"
+#include "support/vek_trace.h"
 
 namespace {
 
@@ -109,13 +109,35 @@ struct Driver : ConnectData {
 
 void onUserSignal(int) {}
 
+/// Each test starts with a fresh script, allocator and signal service, and leaves the user signal
+/// as it found it.
+class Scripted : public testing::Test {
+protected:
+    void SetUp() override {
+        script = {};
+        vekMemory = {};
+        resetSignalCalls();
+    }
+
+private:
+    SavedSignal userSignal_{SIGUSR1};
+};
+using Entry = Scripted;
+using Buffers = Scripted;
+using Connect = Scripted;
+using Failures = Scripted;
+using Send = Scripted;
+using Receive = Scripted;
+using Interrupt = Scripted;
+using Trace = Scripted;
+
 bool userSignalIsBlocked() {
     sigset_t mask;
     sigprocmask(SIG_BLOCK, nullptr, &mask);
     return sigismember(&mask, SIGUSR1);
 }
 
-TEST(Entry, LeavesSpareSlotsAndAHandlerAloneAndOtherwiseIgnoresTheUserSignal) {
+TEST_F(Entry, LeavesSpareSlotsAndAHandlerAloneAndOtherwiseIgnoresTheUserSignal) {
     for (auto before : {SIG_DFL, onUserSignal}) {
         signal(SIGUSR1, before);
         Driver driver;
@@ -132,7 +154,7 @@ TEST(Entry, LeavesSpareSlotsAndAHandlerAloneAndOtherwiseIgnoresTheUserSignal) {
     }
 }
 
-TEST(Entry, StopsAtAFailedAllocationAndTerminateAtAFailedRelease) {
+TEST_F(Entry, StopsAtAFailedAllocationAndTerminateAtAFailedRelease) {
     sqlcc_comhandle handle;
     memset(&handle, 0xEE, sizeof handle);
     signal(SIGUSR1, SIG_DFL);
@@ -147,7 +169,7 @@ TEST(Entry, StopsAtAFailedAllocationAndTerminateAtAFailedRelease) {
     EXPECT_EQ(vekMemory.live.size(), 0u);
 }
 
-TEST(Entry, ReportsAFailedSignalCallAndStillUnblocksTheSignal) {
+TEST_F(Entry, ReportsAFailedSignalCallAndStillUnblocksTheSignal) {
     for (int nth : {1, 2}) {
         signal(SIGUSR1, onUserSignal);
         failSignalCall(nth, nth == 1 ? sqlo::kNoMemory : sqlo::kSystemFailure);
@@ -158,7 +180,7 @@ TEST(Entry, ReportsAFailedSignalCallAndStillUnblocksTheSignal) {
     }
 }
 
-TEST(Buffers, AreGrantedAsAskedAndAFailedReleaseIsReported) {
+TEST_F(Buffers, AreGrantedAsAskedAndAFailedReleaseIsReported) {
     Driver driver;
     uint8_t* buffer = nullptr;
     driver.handle.newBuffer = &buffer;
@@ -173,7 +195,7 @@ TEST(Buffers, AreGrantedAsAskedAndAFailedReleaseIsReported) {
     EXPECT_EQ(driver.run(driver.handle.ops.freeBuffer), "0");
 }
 
-TEST(Entry, TheApplicationIdGivesLaterConditionsTheirLocation) {
+TEST_F(Entry, TheApplicationIdGivesLaterConditionsTheirLocation) {
     const struct {
         std::string id;
         int rc;
@@ -191,7 +213,7 @@ TEST(Entry, TheApplicationIdGivesLaterConditionsTheirLocation) {
     }
 }
 
-TEST(Connect, MakesTheCallsThatTheNodeAndItsSecurityNeed) {
+TEST_F(Connect, MakesTheCallsThatTheNodeAndItsSecurityNeed) {
     const struct {
         const char* destination;
         const char* tpName;
@@ -225,7 +247,7 @@ TEST(Connect, MakesTheCallsThatTheNodeAndItsSecurityNeed) {
                  "STPN:" + std::string(64, 'T') + " SMN:MMMMMMMM EMN SPLN:NNNNNNNN.LLLLLLLL EPLN");
 }
 
-TEST(Connect, RefusesBadNodesAndCredentials) {
+TEST_F(Connect, RefusesBadNodesAndCredentials) {
     const struct {
         const char* destination;
         uint16_t security;
@@ -252,7 +274,7 @@ TEST(Connect, RefusesBadNodesAndCredentials) {
     EXPECT_EQ(driver.connect(), refused(53, "0x00000069"));
 }
 
-TEST(Connect, RetriesAnAllocationFourTimesAndKeepsTheOldConversationMeanwhile) {
+TEST_F(Connect, RetriesAnAllocationFourTimesAndKeepsTheOldConversationMeanwhile) {
     Driver driver;
     const std::string attempt =
         "INIT:*GLBSD** STPN:NODETP " + kGlobalNames + " SCST:2 SCSP:sesame SCSU:ann ALLC";
@@ -279,7 +301,7 @@ struct Road {
     std::vector<std::pair<std::string, std::string>> calls;
 };
 
-TEST(Failures, EveryCallEndsItsOperationAndIsNamed) {
+TEST_F(Failures, EveryCallEndsItsOperationAndIsNamed) {
     const Road roads[] = {
         {false,
          false,
@@ -340,7 +362,7 @@ TEST(Failures, EveryCallEndsItsOperationAndIsNamed) {
     EXPECT_EQ(driver.connect(), "99 8|*GLBSD**");
 }
 
-TEST(Send, TurnsTheConversationAroundWhenItMust) {
+TEST_F(Send, TurnsTheConversationAroundWhenItMust) {
     const std::string turning = "TRTS RTS RCV:0";
     const struct {
         bool receiving;
@@ -372,7 +394,7 @@ TEST(Send, TurnsTheConversationAroundWhenItMust) {
     }
 }
 
-TEST(Send, WaitsForTheTurnAfterAReceiveImmediateAndPutsItsTypeBack) {
+TEST_F(Send, WaitsForTheTurnAfterAReceiveImmediateAndPutsItsTypeBack) {
     Driver driver;
     driver.start();
     script.pieces = {{fromHex("0004 'ok'")}, kTurn};
@@ -384,7 +406,7 @@ TEST(Send, WaitsForTheTurnAfterAReceiveImmediateAndPutsItsTypeBack) {
               "PTR SF:0 SRT:1 RCV:10 TRTS RTS SRT:0 RCV:0 SRT:1 SEND:4 PTR SF:0 RCV:10");
 }
 
-TEST(Send, RefusesWhatItCannotDo) {
+TEST_F(Send, RefusesWhatItCannotDo) {
     Driver driver;
     driver.start();
     EXPECT_EQ(driver.send(std::string(32767, 'x')), "0");
@@ -415,7 +437,7 @@ TEST(Send, RefusesWhatItCannotDo) {
 Piece part(const char* hex, int data, int status = 0) { return {fromHex(hex), data, status}; }
 
 /// One receive into ten bytes, on a fresh conversation.
-struct Receive {
+struct ReceiveCase {
     const char* what;
     std::deque<Piece> pieces;
     struct {
@@ -426,7 +448,7 @@ struct Receive {
     } expected;
 };
 
-void check(uint8_t type, bool immediate, const std::vector<Receive>& cases) {
+void check(uint8_t type, bool immediate, const std::vector<ReceiveCase>& cases) {
     for (const auto& [what, pieces, expected] : cases) {
         SCOPED_TRACE(what);
         Driver driver;
@@ -439,8 +461,8 @@ void check(uint8_t type, bool immediate, const std::vector<Receive>& cases) {
     }
 }
 
-TEST(Receive, GathersARecordFromItsPieces) {
-    const std::vector<Receive> waiting = {
+TEST_F(Receive, GathersARecordFromItsPieces) {
+    const std::vector<ReceiveCase> waiting = {
         {"a whole record", {kReply}, {"0", "SF:0 RCV:10", "send", "0004 'ok'"}},
         {"only the turn", {kTurn}, {"0", "SF:0 RCV:10", "send"}},
         {"half a length",
@@ -461,7 +483,7 @@ TEST(Receive, GathersARecordFromItsPieces) {
          {part("0005 'a'", 3), {.rc = 23}},
          {failed(59, 23, "cmrcv", 4), "SF:0 RCV:10 RCV:7", "receive"}},
     };
-    const std::vector<Receive> immediate = {
+    const std::vector<ReceiveCase> immediate = {
         {"nothing yet", {{.rc = 28}}, {"16", "PTR SF:0 SRT:1 RCV:10", "receive"}},
         {"the rest is waited for",
          {part("000a 'a'", 3), part("'bcd'", 3), part("'efgh'", 2)},
@@ -471,15 +493,15 @@ TEST(Receive, GathersARecordFromItsPieces) {
     check(0x8D, true, immediate);
 }
 
-TEST(Receive, FillsABufferUntilAStatusComes) {
-    const std::vector<Receive> waiting = {
+TEST_F(Receive, FillsABufferUntilAStatusComes) {
+    const std::vector<ReceiveCase> waiting = {
         {"partner's error", {{.rc = 21}}, {failed(59, 21, "cmrcv", 4), "RCV:10", "send"}},
         {"unknown status", {part("'a'", 1, 5)}, {failed(57, 0, "cmrcv"), "RCV:10", "send"}},
         {"until the turn",
          {part("'ab'", 1), part("'c'", 1), kTurn},
          {"0", "RCV:10 RCV:8 RCV:7", "send", "'abc'"}},
     };
-    const std::vector<Receive> immediate = {
+    const std::vector<ReceiveCase> immediate = {
         {"until full",
          {part("'abcd'", 1), part("'efghij'", 1)},
          {"0", "PTR SRT:1 RCV:10 SRT:0 RCV:6", "receive", "'abcdefghij'"}},
@@ -489,7 +511,7 @@ TEST(Receive, FillsABufferUntilAStatusComes) {
     check(0x8E, true, immediate);
 }
 
-TEST(Interrupt, ReachesTheProgramOfEachKindOfServerAndLeavesTheMainConversationAlone) {
+TEST_F(Interrupt, ReachesTheProgramOfEachKindOfServerAndLeavesTheMainConversationAlone) {
     const std::string exchange = kSignOn + " SEND:7 SF:0 RCV:50 DEAL";
     const struct {
         const char* destination;
@@ -525,7 +547,7 @@ TEST(Interrupt, ReachesTheProgramOfEachKindOfServerAndLeavesTheMainConversationA
     }
 }
 
-TEST(Interrupt, AFailureEndsItsConversationAndIsTheOneReported) {
+TEST_F(Interrupt, AFailureEndsItsConversationAndIsTheOneReported) {
     const struct {
         std::map<std::string, std::deque<CM_INT32>> codes;
         Piece reply;
@@ -548,7 +570,7 @@ TEST(Interrupt, AFailureEndsItsConversationAndIsTheOneReported) {
     }
 }
 
-TEST(Interrupt, TriesToAllocateFourTimesAndPausesAfterEachRetryCode) {
+TEST_F(Interrupt, TriesToAllocateFourTimesAndPausesAfterEachRetryCode) {
     const struct {
         std::deque<CM_INT32> codes;
         std::string outcome, attempts;
@@ -580,10 +602,9 @@ TEST(Interrupt, TriesToAllocateFourTimesAndPausesAfterEachRetryCode) {
     }
 }
 
-TEST(Trace, ShowsNamesDataAndFailuresButNoSecrets) {
+TEST_F(Trace, ShowsNamesDataAndFailuresButNoSecrets) {
     TempDir directory;
-    ScopedEnv file("VEK_TRACE", directory.path("trace"));
-    sqltinit();
+    ScopedTrace tracing(directory.path("trace"));
     {
         Driver driver;
         driver.start();

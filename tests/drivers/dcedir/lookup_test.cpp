@@ -8,7 +8,7 @@
 #include "support/hex.h"
 #include "support/vek_memory.h"
 #include "support/vek_signals.h"
-#include "vek/trace.h"
+#include "support/vek_trace.h"
 #include "watched_dce.h"
 
 namespace {
@@ -112,7 +112,26 @@ struct Directory {
     }
 };
 
-TEST(Entry, CompletesItsThreeNames) {
+/// Each test starts with a fresh watcher, allocator and signal service, and leaves the child signal
+/// as it found it.
+class Lookup : public testing::Test {
+protected:
+    void SetUp() override {
+        watcher = {};
+        vekMemory = {};
+        resetSignalCalls();
+    }
+
+private:
+    SavedSignal childSignal_{SIGCHLD};
+};
+using Entry = Lookup;
+using Database = Lookup;
+using Gateway = Lookup;
+using Instance = Lookup;
+using Failures = Lookup;
+
+TEST_F(Entry, CompletesItsThreeNames) {
     const Text longest = "/.:/" + Text(245, 'x');
     const struct {
         Text path, instance, router;
@@ -143,7 +162,7 @@ TEST(Entry, CompletesItsThreeNames) {
 
 void onChild(int) {}
 
-TEST(Entry, IgnoresTheChildSignalOnlyWhileAskingForTheCell) {
+TEST_F(Entry, IgnoresTheChildSignalOnlyWhileAskingForTheCell) {
     signal(SIGCHLD, onChild);
     watcher.failing["dce_cf_get_cell_name"] = 1;
     EXPECT_EQ(Directory().init(), "1|DCE|XDS/XOM|dce_cf_get_cell_name|77");
@@ -156,7 +175,7 @@ TEST(Entry, IgnoresTheChildSignalOnlyWhileAskingForTheCell) {
     }
 }
 
-TEST(Database, IsReachedByItsOwnAddressesOrThoseOfItsInstance) {
+TEST_F(Database, IsReachedByItsOwnAddressesOrThoseOfItsInstance) {
     using enum DirProtocol;
     const Text limits = "APPC;NETWORK8;PARTNER8;" + Text(64, 'T') + ";MODENAME;Same";
     const struct {
@@ -199,7 +218,7 @@ TEST(Database, IsReachedByItsOwnAddressesOrThoseOfItsInstance) {
     EXPECT_EQ(directory.findDatabase(), "4");
 }
 
-TEST(Database, IsNamedByItsAliasOrByADirectoryNameWithTypedComponents) {
+TEST_F(Database, IsNamedByItsAliasOrByADirectoryNameWithTypedComponents) {
     const Text attributes = database(kAppc).substr(Text("object /.../cell/db/SAMPLE").size());
     const struct {
         Text given;
@@ -226,7 +245,7 @@ TEST(Database, IsNamedByItsAliasOrByADirectoryNameWithTypedComponents) {
     EXPECT_EQ(directory.findDatabase(), "0");
 }
 
-TEST(Database, OfThisInstanceNeedsNoNode) {
+TEST_F(Database, OfThisInstanceNeedsNoNode) {
     Directory directory(database("locator /.../cell/db/self\n" + kAppc, "OTHER"));
     EXPECT_EQ(directory.findDatabase(), "0");
     EXPECT_EQ(directory.answer.isLocal, 1);
@@ -234,7 +253,7 @@ TEST(Database, OfThisInstanceNeedsNoNode) {
     EXPECT_EQ(directory.node(), " 0 0");
 }
 
-TEST(Gateway, IsFoundByNameBeforeTheRouteForOtherDatabases) {
+TEST_F(Gateway, IsFoundByNameBeforeTheRouteForOtherDatabases) {
     const Text others = "*OtherDbs;x;vekra;1;" + Text(512, 'p') + ";/.../cell/both";
     const Text wrongProtocol = "/.../cell/db/SAMPLE;;VEK;1;;/.../cell/mute";
     const Text wrongCase = "/.../cell/db/sample;;VEKRA;1;;/.../cell/mute";
@@ -264,7 +283,7 @@ TEST(Gateway, IsFoundByNameBeforeTheRouteForOtherDatabases) {
     }
 }
 
-TEST(Gateway, SettlesTheAuthenticationAndNeedsSecurityToMatch) {
+TEST_F(Gateway, SettlesTheAuthenticationAndNeedsSecurityToMatch) {
     const struct {
         Text authentication, flag, security;
         const char* outcome;
@@ -291,7 +310,7 @@ TEST(Gateway, SettlesTheAuthenticationAndNeedsSecurityToMatch) {
     }
 }
 
-TEST(Database, EachBadObjectGivesItsReason) {
+TEST_F(Database, EachBadObjectGivesItsReason) {
     auto only = [](const Text& lines) { return "object /.../cell/db/SAMPLE\n" + lines; };
     auto address = [](const Text& value) { return database("communication " + value + "\n"); };
     auto route = [](const Text& value) { return foreignDatabase({value, kViaFar}); };
@@ -356,7 +375,7 @@ TEST(Database, EachBadObjectGivesItsReason) {
     }
 }
 
-TEST(Instance, IsLocalOrHasANode) {
+TEST_F(Instance, IsLocalOrHasANode) {
     Directory directory;
     ASSERT_EQ(directory.init(), "0");
     EXPECT_EQ(directory.findInstance("self"), "0");
@@ -370,7 +389,7 @@ TEST(Instance, IsLocalOrHasANode) {
 /// A lookup that reads four objects: database, its instance, router and gateway.
 const Text kLongestRoad = foreignDatabase({kViaFar}, "locator /.../cell/both\n");
 
-TEST(Failures, AnAttributeWithoutValuesIsBadData) {
+TEST_F(Failures, AnAttributeWithoutValuesIsBadData) {
     // In the order of reading: the database's type, native name, authentication, locator and
     // protocols; its instance's type and addresses; the router's type and routes.
     int nth = 0;
@@ -381,7 +400,7 @@ TEST(Failures, AnAttributeWithoutValuesIsBadData) {
     }
 }
 
-TEST(Failures, EveryDceCallIsNamedAndNothingIsLeftBehind) {
+TEST_F(Failures, EveryDceCallIsNamedAndNothingIsLeftBehind) {
     const std::pair<const char*, Text> calls[] = {
         {"ds_initialize", "ds_initialize|0"},
         {"ds_version", "ds_version|5"},
@@ -404,7 +423,7 @@ TEST(Failures, EveryDceCallIsNamedAndNothingIsLeftBehind) {
     }
 }
 
-TEST(Failures, EveryFailedAllocationOrReleaseGivesThree) {
+TEST_F(Failures, EveryFailedAllocationOrReleaseGivesThree) {
     int failures = sweepAllocations([] {
         Text outcome = Directory(kLongestRoad).findDatabase();
         EXPECT_EQ(outcome, allocationFailed() ? "3" : "0");
@@ -421,10 +440,9 @@ TEST(Failures, EveryFailedAllocationOrReleaseGivesThree) {
     }
 }
 
-TEST(Failures, AreLoggedAndTraced) {
+TEST_F(Failures, AreLoggedAndTraced) {
     TempDir folder;
-    ScopedEnv file("VEK_TRACE", folder.path("trace"));
-    sqltinit();
+    ScopedTrace tracing(folder.path("trace"));
     Directory().findDatabase();
     watcher.failing = {{"om_get", 1}};
     Directory(database(kAppc)).findDatabase();

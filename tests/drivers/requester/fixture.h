@@ -48,8 +48,14 @@ inline std::string outcome(uint16_t flags, int32_t code) {
 
 inline const std::string kSuccess = fromHex("0000 ff");
 
+/// Each test starts with a fresh script and allocator, and leaves them so.
 class Requester : public testing::Test {
 protected:
+    Requester() {
+        script = {};
+        vekMemory = {};
+    }
+
     void TearDown() override {
         script.failures.clear();
         app.end();
@@ -57,6 +63,8 @@ protected:
         for (auto [block, size] : vekMemory.live) free(block);
         EXPECT_EQ(script.liveHandles, 0);
         EXPECT_EQ(script.starvedReceives, 0);
+        vekMemory = {};
+        script = {};
     }
 
     static void reply(const std::string& stream) { script.reply(stream, Application::kBlockSize); }

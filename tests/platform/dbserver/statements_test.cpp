@@ -21,6 +21,15 @@ class Database : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(client.connect(), 0); }
 
+    /// The client library keeps its connections for the life of the process: none may outlast
+    /// this test's server.
+    void TearDown() override {
+        client.call(CallType::rollback);
+        client.call(CallType::connect, static_cast<uint16_t>(ConnectCode::reset));
+        EXPECT_EQ(connectionState(), connection_state::kUnconnected);
+        signal(SIGALRM, SIG_DFL);
+    }
+
     void prepare(std::initializer_list<std::string> statements) {
         for (const std::string& text : statements) {
             ASSERT_EQ(client.execute(text), 0) << text << ": " << sqlcaToken(client.ca, 0);

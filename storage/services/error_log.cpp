@@ -76,6 +76,8 @@ FILE* openLogFile(const char* path, int flags) {
     return file;
 }
 
+void forgetLogHistory() { Pruned = failureReported = false; }
+
 int LogMsg(const char* text) {
     if (errorLogName == nullptr) return rc::kNoLogPath;
     const char* path = nullptr;

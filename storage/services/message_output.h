@@ -23,6 +23,10 @@ extern OutputHook NLS_OUT_ARRAY[9];
 /// and names the error log (null: none). Both paths are kept as pointers. Returns 0 or 610-615.
 int nlinit(const char* repositoryPath, unsigned messagesToCache, const char* errorLogPath);
 
+/// Closes the repository, empties the cache and forgets both paths and what the error log went
+/// through (its pruning, a failure reported): the next nlinit begins as the first of a process.
+void nlterm();
+
 /// Formats a message into `buffer`, cut to fit, and returns its length without the identifier.
 int nlvsprintf(std::span<char> buffer, unsigned number, Inserts inserts);
 

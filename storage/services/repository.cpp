@@ -168,6 +168,15 @@ int nlinit(const char* repositoryPath, unsigned messagesToCache, const char* err
     return result;
 }
 
+void nlterm() {
+    if (repos >= 0) close(repos);
+    repos = -1;
+    reposName = nullptr;
+    errorLogName = nullptr;
+    resetMessageCache(0);
+    forgetLogHistory();
+}
+
 void nlDefaultFormats() {
     date_flag = time_flag = number_flag = false;
     if (repos >= 0) applyDefaultFormats();

@@ -10,6 +10,7 @@
 #include "services/options.h"
 #include "services/trace.h"
 #include "services/trace_file.h"
+#include "services/trace_timing.h"
 #include "services/words.h"
 
 TestSetting trTestVec[tr::kTestFlagCount];
@@ -133,6 +134,14 @@ void trReset() {
     closeTraceFile();
     options.traceMax = 0;
     noteChangedClasses();
+}
+
+void trForget() {
+    trReset();
+    std::fill(std::begin(Trace), std::end(Trace), 0);
+    firstEnable = true;
+    trProcTestFlags("");
+    trForgetTiming();
 }
 
 int trProcTestFlags(const char* list) {

@@ -48,6 +48,10 @@ int trProcTestFlags(const char* list);
 /// Ends tracing: no class but TIMESTAMP and PREFIX, no file, TRACEMAX 0.
 void trReset();
 
+/// Takes the trace back to where a process begins: no class at all, no test flag, no file, the
+/// first trEnable still to come and the timing not yet started.
+void trForget();
+
 /// Traces to the file that the first token of `line` names, as a ring when TRACEMAX is set. Returns
 /// -1 for a line or a name that is too long. A file that cannot be opened is logged and gives 0.
 int trBegin(const char* line);

@@ -72,6 +72,12 @@ void trPrintTime(TimeLine kind) {
     OutTrMessage(text);
 }
 
+void trForgetTiming() {
+    lineWatch = {};
+    networkWatch = {};
+    for (Section& section : sections) section.total = 0;
+}
+
 void GetTod(timeval& now) { gettimeofday(&now, nullptr); }
 
 double SubTod(timeval& later, const timeval& earlier) {

@@ -14,6 +14,9 @@ enum class TimeLine { plain, fromRepository };
 /// Traces the time since the first and since the previous call.
 void trPrintTime(TimeLine kind);
 
+/// Forgets the samples: the next line and the next sample start the clocks again.
+void trForgetTiming();
+
 void GetTod(timeval& now);
 
 /// Microseconds from `earlier` to `later`. When `later` lies before, a day is first added to it.

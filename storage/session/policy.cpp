@@ -61,6 +61,12 @@ int psqSendQuery(Session& session, std::string_view node) {
     return resolveOptionClasses(*backPSP);
 }
 
+void psqDiscardSets() {
+    forgetOptionClasses();
+    discard(restPSP);
+    discard(backPSP);
+}
+
 PolHdr* psqGetPolHdr(PolicySlot slot) {
     return slot == PolicySlot::other && restPSP ? restPSP : backPSP;
 }

@@ -67,6 +67,9 @@ enum class PolicySlot { own, other };
 /// the classes that the options name.
 int psqSendQuery(Session& session, std::string_view node = {});
 
+/// Destroys both sets, and with them the classes that the options point to.
+void psqDiscardSets();
+
 // Each of the following gives null while no set is held.
 
 PolHdr* psqGetPolHdr(PolicySlot slot = PolicySlot::own);

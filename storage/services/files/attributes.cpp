@@ -136,6 +136,8 @@ void copyStatus(const struct stat& status, Attrib& attrib) {
 
 }  // namespace
 
+void fioForgetMounts() { forgetMounts(); }
+
 bool IsVirtual(std::string_view path) { return ChkDupDomainEntry(path, options.virtualMountList); }
 
 int fioGetAttrib(const char* path, Attrib& attrib, bool follow) {

@@ -70,6 +70,9 @@ struct Attrib {
 /// memory) or 179 (no mount table).
 int fioGetAttrib(const char* path, Attrib& attrib, bool follow);
 
+/// Drops the cache of mount points, so that the next call reads the mount table afresh.
+void fioForgetMounts();
+
 /// True for a path that VIRTUALMOUNTPOINT names.
 bool IsVirtual(std::string_view path);
 

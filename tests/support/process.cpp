@@ -47,6 +47,18 @@ Command builtProgram(std::string_view name, const Command& arguments) {
     return command;
 }
 
+Command thisProgram(const Command& arguments) {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    require(length > 0 && static_cast<size_t>(length) < sizeof path, "/proc/self/exe");
+    Command command;
+    std::istringstream emulator(EMULATOR);
+    for (std::string word; emulator >> word;) command.push_back(word);
+    command.emplace_back(path, length);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 bool eventually(const std::function<bool()>& condition) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {

@@ -18,6 +18,9 @@ std::string nativePath(std::string_view name);
 
 bool isEmulated();
 
+/// The command that runs this very program again, through the emulator where it needs one.
+Command thisProgram(const Command& arguments = {});
+
 /// The command that runs this preset's bin/<name>, through the emulator where it needs one.
 Command builtProgram(std::string_view name, const Command& arguments = {});
 

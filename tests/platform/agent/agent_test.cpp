@@ -30,8 +30,15 @@ ClientSetup generate(const std::string& password = "", const std::string& userOp
 class Agent : public testing::Test {
 protected:
     void SetUp() override {
+        stopKilling();
         if (!root) GTEST_SKIP() << kNeedsRoot;
         program = installAgent(client.home);
+    }
+    void TearDown() override { stopKilling(); }
+
+    static void stopKilling() {
+        waitsUntilKill = -1;
+        killed.reset();
     }
 
     /// Signs on, stores `data`, finds it and reads it back.

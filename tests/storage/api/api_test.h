@@ -31,7 +31,11 @@ inline uid_t pretendedUser = 0;
 
 class Api : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(client.openFileSpace(), 0) << client.errorLog(); }
+    void SetUp() override {
+        pretendedUser = 0;
+        ASSERT_EQ(client.openFileSpace(), 0) << client.errorLog();
+    }
+    void TearDown() override { pretendedUser = 0; }
 
     /// The active backups in the high-level name of `kName`.
     std::vector<ApiBackQueryResp> backups() {

@@ -6,6 +6,7 @@
 
 #include "api_test.h"
 #include "common/scope_guard.h"
+#include "support/new_process.h"
 
 // Takes the place of the C library's, so that root and other users can both be tested by either.
 extern "C" uid_t getuid() noexcept { return pretendedUser; }
@@ -273,6 +274,7 @@ TEST_F(Session, AFullTraceShowsTheCallsButNoPassword) {
 }
 
 TEST(Messages, EveryCodeHasItsTextBeforeAnySession) {
+    if (!inNewProcess()) return;
     ApiClient client(0);
     {
         ScopedEnv nowhere("VRNI_DIR", client.home.path("nowhere"));

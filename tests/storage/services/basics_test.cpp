@@ -9,7 +9,9 @@
 #include "services/pool.h"
 #include "services/words.h"
 #include "support/failing_allocation.h"
+#include "support/fresh_services.h"
 #include "support/hex.h"
+#include "support/new_process.h"
 #include "support/process.h"
 
 namespace {
@@ -88,7 +90,11 @@ std::string dayOf(const nfDate& date) {
     return std::to_string(date.year * 10000 + date.month * 100 + date.day);
 }
 
-TEST(Dates, ArithmeticAgreesWithTheStandardCalendar) {
+struct Dates : testing::Test {
+    FreshServices fresh;
+};
+
+TEST_F(Dates, ArithmeticAgreesWithTheStandardCalendar) {
     for (int year : {1900, 1999, 2000, 2099}) {
         const nfDate start{year, 2, 28, 13, 14, 15};
         for (int days = 0; days < 1500; ++days) {
@@ -109,7 +115,7 @@ TEST(Dates, ArithmeticAgreesWithTheStandardCalendar) {
     EXPECT_EQ(toHex(asText(bytesOf(date))), "ffff0000000000");
 }
 
-TEST(Dates, AreReadInTheSelectedFormat) {
+TEST_F(Dates, AreReadInTheSelectedFormat) {
     const struct {
         int format;
         const char *text, *day;
@@ -149,7 +155,7 @@ TEST(Dates, AreReadInTheSelectedFormat) {
     EXPECT_TRUE(dateSub(date, before) == 7 || dateSub(date, after) == 7);
 }
 
-TEST(Dates, AreWrittenInTheSelectedFormat) {
+TEST_F(Dates, AreWrittenInTheSelectedFormat) {
     const struct {
         int dateFormat, timeFormat;
         uint8_t hour, second;
@@ -180,6 +186,7 @@ TEST(Pools, HandlesAreTheLowestFreeOf511) {
     }
     EXPECT_EQ(mpCreate(0), 7);
     EXPECT_EQ(mpAlloc(7, 0), nullptr);
+    for (int handle = 1; handle <= 511; ++handle) EXPECT_EQ(mpDestroy(handle), 0);
 }
 
 TEST(Pools, ARequestTakesTheBufferThatFitsMostTightly) {
@@ -196,7 +203,9 @@ TEST(Pools, ARequestTakesTheBufferThatFitsMostTightly) {
     EXPECT_EQ(mpDestroy(pool), 0);
 }
 
+// The table of pools is made by the first mpCreate of the process.
 TEST(Pools, OneThatRanOutRefusesUntilAnyIsDestroyed) {
+    if (!inNewProcess()) return;
     {
         FailingAllocation table(1);
         EXPECT_EQ(mpCreate(1), -1);
@@ -208,6 +217,7 @@ TEST(Pools, OneThatRanOutRefusesUntilAnyIsDestroyed) {
     EXPECT_NE(mpAlloc(other, 1), nullptr);
     mpDestroy(other);
     EXPECT_NE(mpStrDup(pool, "fits"), nullptr);
+    mpDestroy(pool);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ TEST_F(ErrorLog, EachLineIsDatedAndEnded) {
 
 TEST_F(ErrorLog, FallsBackToTheWorkingDirectoryAndReportsFailureOnce) {
     static std::string reports;
+    reports.clear();
     NLS_OUT_ARRAY[kErrorHook] = [](const char* text) { return reports += text, LogMsg(text); };
     mkdir("taken", 0700);
     const std::pair<const char*, int> kCases[] = {{"missing/error.log", 0},

@@ -130,7 +130,11 @@ TEST_F(FileSystems, ListsAreChosenByKind) {
     EXPECT_EQ(list(7), Names{});
 }
 
-TEST(HostMounts, TheRootIsTheRootOfAFileSystem) {
+struct HostMounts : testing::Test {
+    FreshServices fresh;
+};
+
+TEST_F(HostMounts, TheRootIsTheRootOfAFileSystem) {
     ScopedEnv hostTable("VARN_MOUNT_TABLE", std::nullopt);
     EXPECT_EQ(typeOf("/"), 0x25A);
 }

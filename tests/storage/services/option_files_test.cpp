@@ -21,7 +21,11 @@ protected:
 
 const std::string kStanza = "servername a\n tcpserveraddress here\n";
 
-TEST(Environment, DecidesFourPaths) {
+struct Environment : testing::Test {
+    FreshServices fresh;
+};
+
+TEST_F(Environment, DecidesFourPaths) {
     using Value = std::optional<std::string>;
     struct Case {
         Value installDir, logDir;

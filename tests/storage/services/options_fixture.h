@@ -10,6 +10,7 @@
 #include "services/options/keywords.h"
 #include "services/options/option_files.h"
 #include "support/files.h"
+#include "support/fresh_services.h"
 #include "support/hex.h"
 #include "support/process.h"
 
@@ -49,6 +50,7 @@ protected:
         return poValidateOption(statement.c_str() + end, token, 7);
     }
 
+    FreshServices fresh;
     TempDir home;
     ScopedEnv installDir{"VRNI_DIR", home.path()};
     ScopedEnv logDir{"VRNI_LOG", std::nullopt};

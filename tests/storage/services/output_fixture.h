@@ -9,9 +9,11 @@
 #include "services/options.h"
 #include "services/trace_settings.h"
 #include "support/files.h"
+#include "support/fresh_services.h"
 #include "support/process.h"
 
 struct OutputFixture : testing::Test {
+    FreshServices fresh;
     TempDir directory;
     std::string repositoryPath = buildPath("share/varn/vrcameng.txt");
     std::string logPath = directory.path("error.log");

@@ -5,6 +5,7 @@
 
 #include "support/hex.h"
 #include "support/lzw_streams.h"
+#include "support/new_process.h"
 #include "support/process.h"
 
 namespace {
@@ -111,7 +112,9 @@ TEST(Lzw, BadStreamsAreRefused) {
     EXPECT_EQ(pump(cmExpandData, fromHex("f1d98c 4100"), 9, 9).result, 114);
 }
 
+// Neither engine has been started yet in a new process.
 TEST(Lzw, CallsOutOfTurnAreRefused) {
+    if (!inNewProcess()) return;
     EXPECT_EQ(pump(cmCompressData, "x", 1, 12).result, 114);
     EXPECT_EQ(pump(cmExpandData, "x", 1, 12).result, 114);
     ASSERT_EQ(cmInitCompress(12), 0);

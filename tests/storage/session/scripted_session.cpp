@@ -7,6 +7,8 @@
 #include "common/text.h"
 #include "services/message_output.h"
 #include "services/trace_settings.h"
+#include "session/des.h"
+#include "session/policy.h"
 #include "support/process.h"
 
 std::string verb(const std::string& type, const std::string& body) {
@@ -50,6 +52,10 @@ std::string Greeting::whole() const { return identifyResp() + signOnResp() + kAu
 ScriptedSession::ScriptedSession()
     : repository_(buildPath("share/varn/vrcameng.txt")),
       listener_(socket(AF_INET, SOCK_STREAM, 0)) {
+    password = "secret";
+    callbackResult = 0;
+    psqDiscardSets();
+    desForgetKey();
     require(nlinit(repository_.c_str(), 10, logPath_.c_str()) == 0, "nlinit");
     poSetDefaults();
     copyText(options.nodeName, "AB");
@@ -82,6 +88,8 @@ ScriptedSession::~ScriptedSession() {
     heard();
     sessTerminate(session);
     close(listener_);
+    psqDiscardSets();
+    desForgetKey();
 }
 
 int ScriptedSession::open(const std::function<void(Peer)>& script) {

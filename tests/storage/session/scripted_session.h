@@ -10,6 +10,7 @@
 
 #include "session/session.h"
 #include "support/files.h"
+#include "support/fresh_services.h"
 #include "support/hex.h"
 
 /// A verb of `type` around a body, both in the notation of fromHex.
@@ -72,6 +73,10 @@ protected:
     static inline std::string password = "secret";
     static inline int callbackResult = 0;
 
+private:
+    FreshServices fresh_;
+
+protected:
     Session session{};
 
 private:

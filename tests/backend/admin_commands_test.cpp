@@ -422,11 +422,12 @@ TEST_F(AdminCommands, ARestoreResumesWithTheSavedParameters) {
 TEST_F(AdminCommands, RollforwardReportsAfterItsReply) {
     library.outcomes["sqlurllf_api"] = {3799, 0, -1};
     library.scripts["sqlurllf_api"] = [](const LibraryCall& call) {
-        call.store(2, std::string(36, '?'));
         call.store(4, "first");
         call.store(5, "sixteen, no end.");
         call.store(6, "third");
         call.store(7, "abcdefghijklmnopqrstuvwxyz??");
+        // The unprinted area is filled last and to its end: were it shorter, a text would show it.
+        call.store(2, std::string(36, '?'));
     };
     EXPECT_EQ(runCommand(55, Image("SALES")).transcript(),
               "<reply 0>\n\n"

@@ -205,10 +205,21 @@ TEST_F(Cursors, AnOpenThatIsAnsweredTwiceKeepsNothingOfTheFirstReply) {
 }
 
 TEST(Conversion, TheDoubleByteBlankFollowsTheCodePage) {
-    const int cases[][2] = {{5039, 0x8140},  {950, 0xA140}, {954, 0xA1A1},
-                            {13488, 0x3000}, {819, 0},      {0, 0}};
-    for (auto [codePage, blank] : cases) {
-        EXPECT_EQ(conversionContext(codePage).doubleByteBlank, blank);
+    const struct {
+        uint16_t blank;
+        std::vector<int16_t> codePages;
+    } groups[] = {
+        {0x8140,
+         {301, 926, 927, 928, 932, 934, 936, 938, 941, 942, 943, 944, 946, 948, 1351, 5039}},
+        {0xA140, {947, 950}},
+        {0xA1A1, {949, 951, 954, 964, 970, 971, 1362, 1363, 1380, 1381, 1382, 1383}},
+        {0x3000, {13488}},
+        {0, {0, 1, 437, 819, 850, 933, 1208, 13487}},
+    };
+    for (const auto& [blank, codePages] : groups) {
+        for (int16_t codePage : codePages) {
+            EXPECT_EQ(conversionContext(codePage).doubleByteBlank, blank) << codePage;
+        }
     }
 }
 

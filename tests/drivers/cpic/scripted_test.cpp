@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "connection.h"
+#include "cpic_driver/work_blocks.h"
 #include "scripted_cpic.h"
 #include "support/files.h"
 #include "support/hex.h"
@@ -509,6 +510,23 @@ TEST_F(Receive, FillsABufferUntilAStatusComes) {
     };
     check(0x8E, false, waiting);
     check(0x8E, true, immediate);
+}
+
+TEST_F(Receive, TakesAReceiveTypeOutOfRangeForAndWaitAndTracesIt) {
+    TempDir directory;
+    ScopedTrace tracing(directory.path("trace"));
+    for (bool immediate : {false, true}) {
+        Driver driver;
+        driver.start();
+        CM_INT32& type = conversationBlock(&driver.handle).main.RECEIVE_TYPE;
+        type = 7;
+        script.pieces = {kReply};
+        EXPECT_EQ(driver.receive(10, 0x8D, immediate), "0");
+        EXPECT_EQ(script.calls(), immediate ? "PTR SF:0 SRT:1 RCV:10" : "SF:0 RCV:10");
+        EXPECT_EQ(type, immediate ? CM_RECEIVE_IMMEDIATE : CM_RECEIVE_AND_WAIT);
+    }
+    EXPECT_PRED2(contains, readFile(directory.path("trace")),
+                 "error cpic function 53 probe 4 x'00000007'");
 }
 
 TEST_F(Interrupt, ReachesTheProgramOfEachKindOfServerAndLeavesTheMainConversationAlone) {

@@ -124,7 +124,7 @@ struct OptionsImage {
     be32 inclExclListSlot;
     be32 domainListSlot;
     char clientUse[1024];
-    be32 endTxnWait;
+    sbe32 endTxnWait;  ///< below 1: no pause
     be32 txnByteLimit;
     be32 changingRetries;
     be32 traceMax;  ///< 0: no limit

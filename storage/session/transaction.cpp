@@ -17,9 +17,9 @@ struct ConfirmRespVerb {
 
 /// ENDTXNWAIT: a pause, counted in turns of a loop, before the server's vote is asked for.
 void pauseBeforeVote() {
-    uint32_t turns = options.endTxnWait;
-    if (turns == 0) return;
-    for (volatile uint32_t turn = 0; turn < turns;) turn = turn + 1;
+    int32_t turns = options.endTxnWait;
+    if (turns <= 0) return;
+    for (volatile int32_t turn = 0; turn < turns;) turn = turn + 1;
     fflush(stdout);
 }
 

@@ -122,7 +122,7 @@ constexpr Keyword kKeywords[] = {
     {"QUIET",                   1, kAny,      kNoEffect},
     {"OPTIONFORMAT",            7, kAny,      kNoEffect},
     {"CLIENTUSE",               6, kUser,     text(o.clientUse, kUpper)},
-    {"ENDTXNWAIT",              7, kUser,     number(o.endTxnWait, INT64_MIN, INT64_MAX)},
+    {"ENDTXNWAIT",              7, kUser,     number(o.endTxnWait, INT32_MIN, INT32_MAX)},
     {"TXNBYTELIMIT",            4, kSystem,   number(o.txnByteLimit, 300, 25600, kKilobytes)},
     {"CHANGINGRETRIES",         2, kSystem,   number(o.changingRetries, 0, 4, kDigits)},
     {"TRACEMAX",                6, kUser,     own<readTraceMax>},

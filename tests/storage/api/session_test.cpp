@@ -70,6 +70,9 @@ TEST_F(Session, AFailedInitGivesItsCodeAndLeavesNoHandle) {
         {{.stanza = "tcpport 1\n"}, VRN_RC_BAD_OPTION_VALUE},
         {{.userOptions = "nonsense\n"}, VRN_RC_UNKNOWN_KEYWORD},
         {{.userOptions = "servername other\n"}, VRN_RC_NO_SERVER_STANZA},
+        {{.userOptions = "endtxnwait -1\n"}, VRN_RC_OK},
+        {{.userOptions = "endtxnwait -2147483649\n"}, VRN_RC_BAD_OPTION_VALUE},
+        {{.userOptions = "\nendtxnwait 4294967297\n"}, VRN_RC_BAD_OPTION_VALUE},
         {{.config = "comp maybe\n"}, VRN_RC_BAD_OPTION_VALUE},
         {{.config = "include /a[\n"}, VRN_RC_BAD_OPTION_VALUE},
         {{.config = "*" + std::string(253, '-') + "nonsense\n"}, VRN_RC_UNKNOWN_KEYWORD},
@@ -92,6 +95,9 @@ TEST_F(Session, AFailedInitGivesItsCodeAndLeavesNoHandle) {
         EXPECT_EQ(client.close(), one.code == VRN_RC_OK ? VRN_RC_OK : VRN_RC_UNKNOWN_HANDLE);
     }
     EXPECT_TRUE(contains(client.errorLog(), "/config', line 1: comp maybe\n")) << client.errorLog();
+    EXPECT_TRUE(contains(client.errorLog(),
+                         "'4294967297' is not known, not valid or not allowed in '" +
+                             client.home.path("vrn.opt") + "', line 2: endtxnwait 4294967297\n"));
 
     ApiVersion version{};
     auto init = [&](const char* config) {

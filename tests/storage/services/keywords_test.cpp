@@ -221,6 +221,7 @@ TEST_F(Keywords, ARefusedLineNamesItsTokenAndChangesNothing) {
         {kUser, "TIMEFORMAT", {"5"}},
         {kUser, "NUMBERFORMAT", {"7"}},
         {kUser, "TRACEMAX", {"9", "10001", "50k"}},
+        {kUser, "ENDTXNWAIT", {"2147483648", "4294967297", "-2147483649"}},
         {kUser, "LANGUAGE", {"german"}},
         {kInclExcl, "EXCLUDE", {std::string(1024, '/')}},
         {kInclExcl, "EXCLUDE", {manyClasses}, 16},

@@ -15,6 +15,7 @@
 #include "services/error_log.h"
 #include "services/local_format.h"
 #include "services/message_output.h"
+#include "services/trace_file.h"
 #include "services/trace_settings.h"
 
 namespace {
@@ -56,7 +57,7 @@ void adoptTraceFile(const TraceSettings settings, int passwordFile) {
     closeAllBut(passwordFile, inherited ? descriptor : -1);
     if (!inherited) return;
     options.traceMax = settings.traceMax;
-    trOut = fdopen(descriptor, settings.traceMax != 0 ? "r+" : "a");
+    trAdoptFile(fdopen(descriptor, settings.traceMax != 0 ? "r+" : "a"), settings.traceMax);
 }
 
 // The log is the library's to prune, so its retention is not taken over.

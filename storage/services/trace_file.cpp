@@ -1,7 +1,8 @@
 // Opens and writes the trace file: a plain one that is appended to or, with TRACEMAX, a ring.
 //
 // A ring begins with a line that holds the next write position and the maximum size. Each entry is
-// followed by an end marker, which the next entry overwrites.
+// followed by an end marker, which the next entry overwrites. A file stays what it was opened as: a
+// TRACEMAX that changes to 0 while a ring is open takes effect when the file is opened again.
 #include "services/trace_file.h"
 
 #include <sys/stat.h>
@@ -25,6 +26,8 @@ char trName[81];
 
 namespace {
 
+unsigned long ringMaximum;  // of the open ring; 0 for a plain file
+
 struct RingHeader {
     char magic[12];
     char position[12];  // decimal, like the maximum
@@ -40,7 +43,7 @@ constexpr unsigned long kRingRestart = kRingStart + 1;
 constexpr unsigned long kRingSlack = 17;  // kept free behind an entry, for the marker
 constexpr unsigned long kSmallestRing = 10240;
 
-unsigned long ringSize() { return options.traceMax; }
+unsigned long ringSize() { return ringMaximum; }
 
 unsigned long numberIn(std::span<const char> field) {
     char digits[16];
@@ -48,11 +51,11 @@ unsigned long numberIn(std::span<const char> field) {
     return strtoul(digits, nullptr, 10);
 }
 
-// Where an existing ring goes on; 0 when it has to begin anew.
-unsigned long resumePosition(const RingHeader& header, unsigned long fileSize) {
+// Where an existing ring goes on as one of `size` bytes; 0 when it has to begin anew.
+unsigned long resumePosition(const RingHeader& header, unsigned long fileSize, unsigned long size) {
     unsigned long maximum = numberIn(header.maximum);
     unsigned long position = std::max(numberIn(header.position), kRingStart);
-    bool fits = maximum >= kSmallestRing && maximum <= ringSize() && fileSize <= ringSize();
+    bool fits = maximum >= kSmallestRing && maximum <= size && fileSize <= size;
     return fits && position <= fileSize ? position : 0;
 }
 
@@ -66,7 +69,8 @@ FILE* openRing(const char* name) {
         if (fstat(fileno(file), &status) == 0 && status.st_size <= options.traceMax) {
             bool isRing = fread(&header, 1, sizeof header, file) > 0 &&
                           fieldText(header.magic).starts_with(kRingMagic);
-            position = isRing ? resumePosition(header, status.st_size) : kRingStart;
+            position =
+                isRing ? resumePosition(header, status.st_size, options.traceMax) : kRingStart;
         }
         if (position == 0) fclose(file);
     }
@@ -75,6 +79,7 @@ FILE* openRing(const char* name) {
         if (file == nullptr) return nullptr;
         position = kRingStart;
     }
+    ringMaximum = options.traceMax;
     rewind(file);
     fprintf(file, "%-12s%-12lu%-10lu\n", kRingMagic.data(), position, ringSize());
     fseek(file, position, SEEK_SET);
@@ -133,7 +138,15 @@ bool isTraceFileOpen() { return trOut != nullptr && trOut != stderr && trOut != 
 void closeTraceFile() {
     if (isTraceFileOpen()) fclose(trOut);
     trOut = stderr;
+    ringMaximum = 0;
     trName[0] = '\0';
+}
+
+unsigned long trRingSize() { return isTraceFileOpen() ? ringMaximum : 0; }
+
+void trAdoptFile(FILE* file, unsigned long ringSize) {
+    trOut = file;
+    ringMaximum = file ? ringSize : 0;
 }
 
 void OutTrMessage(std::string_view text) { writeEntry("", text); }
@@ -189,7 +202,7 @@ int trBegin(const char* line) {
         trOut = stdout;
     } else if (name[0] != '\0') {
         // The descriptor is not closed on exec: the trusted agent inherits it.
-        trOut = ringSize() != 0 ? openRing(name) : fopen(name, "a");
+        trOut = options.traceMax != 0 ? openRing(name) : fopen(name, "a");
         if (trOut == nullptr) {
             nlprintf(msg::kTraceFileUnopened, name);
             trReset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 /// Brings errno back at the end of its scope: tracing never changes it for the caller.
@@ -23,3 +24,9 @@ void OutTSTrMessage(std::string_view text);
 
 /// Closes the trace file, if one is open, and forgets its name.
 void closeTraceFile();
+
+/// The size of the open trace file's ring; 0 for a plain file or none.
+unsigned long trRingSize();
+
+/// Takes over a trace file that another process opened, a ring of `ringSize` bytes or plain.
+void trAdoptFile(FILE* file, unsigned long ringSize);

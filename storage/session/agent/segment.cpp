@@ -2,6 +2,7 @@
 #include "session/agent/segment.h"
 
 #include "common/text.h"
+#include "services/trace_file.h"
 #include "services/trace_settings.h"
 
 const char kAgentIdentification[] = VARN_AGENT_ID;
@@ -69,7 +70,7 @@ void repoint(TcaShrMemBlock& segment) {
 void SetTraceStuff(TcaShrMemBlock& segment) {
     segment.stopFlag = trTestVec[tr::kVrtaStop].on;
     segment.trace = {.traceFd = fileno(trGet() ? trGet() : stderr),
-                     .traceMax = options.traceMax,
+                     .traceMax = static_cast<uint32_t>(trRingSize()),
                      .traceSeq = trUpdateSeqNum,
                      .commTrace = trCommTraceEnabled};
     copyBytes(segment.trace.traceClasses, Trace);

@@ -279,6 +279,18 @@ TEST_F(Session, AFullTraceShowsTheCallsButNoPassword) {
     EXPECT_FALSE(contains(client.errorLog(), "QMT01")) << client.errorLog();
 }
 
+TEST_F(Session, ATraceRingStaysARingWhenTheLimitIsLifted) {
+    std::string path = client.home.path("trace");
+    ASSERT_EQ(client.open({.userOptions = "traceflags all\ntracefile " + path + "\ntracemax 10\n",
+                           .optionString = "-tracemax=0"}),
+              0);
+    ASSERT_EQ(client.store(kName, prose(5000)), 0);
+    EXPECT_EQ(restored(kName), prose(5000));
+    std::string trace = readFile(path);
+    EXPECT_TRUE(trace.starts_with("VARN trace  "));
+    EXPECT_EQ(trace.size(), 10240u);
+}
+
 TEST(Messages, EveryCodeHasItsTextBeforeAnySession) {
     if (!inNewProcess()) return;
     ApiClient client(0);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/scope_guard.h"
 #include "common/text.h"
 #include "services/message_output.h"
 #include "services/trace_settings.h"
@@ -207,6 +208,8 @@ TEST_F(AgentSession, TheSegmentDescribesSessionOptionsAndTrace) {
     copyText(options.mailProg, "/mail");
     options.passwordAccess = PasswordAccess::generate;
     options.traceMax = 10240;
+    ASSERT_EQ(trBegin(home.path("trace").c_str()), 0);  // the agent writes the same ring
+    ScopeGuard endTrace([] { trReset(); });
     trProcTestFlags("vrtastop");
 
     std::vector<Image> seen;

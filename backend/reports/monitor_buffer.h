@@ -61,9 +61,6 @@ inline bool isRecorded(const sqlm_collected& collected, size_t group) {
 /// The message that stands for a value whose recording group is off.
 inline constexpr int32_t kNotCollectedMessage = 5650;
 
-/// An application's status, added to this, is the message that names it.
-inline constexpr int32_t kApplicationStatusBase = 5773;
-
 class TimeText {
 public:
     explicit TimeText(MonitorTime time) { sqlotims(time.seconds, time.microseconds, text_); }

@@ -71,9 +71,16 @@ private:
     char text_[kMessageSize];
 };
 
+/// An application's status, added to this, is the message that names it. Status 0 has a message
+/// of its own, as the sum for it is the second heading of the detailed application list.
+inline constexpr int32_t kApplicationStatusBase = 5773;
+inline constexpr int32_t kApplicationStatusZero = 5771;
+
 /// The message that names a code: `base` plus the code.
 inline MessageText codeText(int32_t base, uint32_t code) {
-    return MessageText(static_cast<int32_t>(base + code), kMessageWidth);
+    bool isStatusZero = base == kApplicationStatusBase && code == 0;
+    return MessageText(isStatusZero ? kApplicationStatusZero : static_cast<int32_t>(base + code),
+                       kMessageWidth);
 }
 
 /// The text of a field without the blanks and tabs at its ends.

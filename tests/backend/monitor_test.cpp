@@ -123,6 +123,10 @@ TEST_F(Monitor, ApplicationLists) {
     EXPECT_EQ(row(28, 1), start + "                           184..... /db\n");
     collected.put32(48, 0);
     EXPECT_EQ(row(28, 1), start + "(not recorded)             184..... /db\n");
+    records = local.put32(12, 0).bytes;
+    EXPECT_EQ(row(28, 1),
+              "84...... 28.................$ 8          48............................ 80.$ "
+              "status 0                       (not recorded)             184..... /db\n");
 
     Record nvx('?', 228);
     nvx.texts({{36, 32},

@@ -7,10 +7,6 @@
 
 namespace {
 
-std::span<const SubStatement> statementsOf(const sqlcmpnd& compound) {
-    return {compound.statements, std::min<size_t>(compound.count, std::size(compound.statements))};
-}
-
 size_t imageSize(const sqlda* area) {
     return area != nullptr ? sqldaImageSize(columnCount(*area)) : 0;
 }

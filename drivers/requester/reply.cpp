@@ -61,19 +61,21 @@ void readStartupData(sqlcp_reply& in, const sqljra& request) {
     sqlccputapplid(connection.handle, extension.applicationId, &cond);
 }
 
+/// Reads the results of a compound statement, one at most for each of its sub-statements.
 void readCompoundResults(sqlcp_reply& in, sqlcmpnd& compound, Routine& routine) {
     uint32_t count = readField<be32>(in);
-    compound.resultWord = readField<be32>(in);
-    uint32_t kept =
-        compound.results != nullptr ? std::min<uint32_t>(count, compound.resultCount) : 0;
-    compound.resultCount = 0;
+    uint32_t word = readField<be32>(in);
+    if (count > statementsOf(compound).size()) rejectReply(in);
+    if (routine.failed(in.status, 16)) return;
+    bool hasRoom = compound.results != nullptr || count == 0;
+    compound.resultCount = hasRoom ? count : 0;
+    compound.resultWord = word;
     for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        sqlcpgd(in, i < kept ? compound.results + i * kCompoundResultSize : nullptr,
+        sqlcpgd(in, hasRoom ? compound.results + i * kCompoundResultSize : nullptr,
                 kCompoundResultSize);
     }
     if (routine.failed(in.status, 16)) return;
-    compound.resultCount = kept;
-    if (kept < count) routine.add(reportBadDescriptor(in.ca));
+    if (!hasRoom) routine.add(reportBadDescriptor(in.ca));
 }
 
 void readDescribeReply(sqlcp_reply& in, sqlda& output) {

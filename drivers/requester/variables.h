@@ -29,6 +29,11 @@ struct SendMemory {
     size_t outputImageSize = 0;
 };
 
+/// The sub-statements of a compound statement, of which its record has room for 11.
+inline std::span<const SubStatement> statementsOf(const sqlcmpnd& compound) {
+    return {compound.statements, std::min<size_t>(compound.count, std::size(compound.statements))};
+}
+
 /// Counts a compound statement in `lengths`, and fills the empty `memory` for it. A status other
 /// than 0 means that it cannot be sent.
 sqlcp_retflags sqlcpreq_cmpdlen(sqlcacb& connection, const sqlcmpnd& compound, sqlcplen& lengths,

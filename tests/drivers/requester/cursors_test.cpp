@@ -236,7 +236,7 @@ const Step kSession[] = {
     {kFetch, rowCount(1) + outcome(0, 1) + values(1)},
     {4, kSuccess + fromHex("00 00000001 0000 'ab'")},
     {kCompound, kSuccess + fromHex("00 00000001 ffff")},
-    {kCompoundResults, kSuccess + fromHex("00000002 00000000") + std::string(416, 'r')},
+    {kCompoundResults, kSuccess + fromHex("00000001 00000000") + std::string(208, 'r')},
 };
 
 sqlcp_retflags runStep(Application& app, const Step& step, std::string_view reply,
@@ -249,7 +249,7 @@ sqlcp_retflags runStep(Application& app, const Step& step, std::string_view repl
     for (int i = 0; i < inputs; ++i) input.add(500, 2, "0001");
     output.add(496, 4, "00000000").add(453, 2, "0000", "0000");
     std::vector<uint8_t> records(2 * 208);
-    sqlcmpnd compound{1, 0, {{0, input.area(), output.area()}}, 2, records.data()};
+    sqlcmpnd compound{1, 0, {{0, input.area(), output.area()}}, 0, records.data()};
     bool isCompound = step.type == kCompound || step.type == kCompoundResults;
     sqljra request = app.cursorRequest(step.type, isCompound ? nullptr : output.area());
     request.areas[1] = {16U + 44 * inputs, 5, input.area()};

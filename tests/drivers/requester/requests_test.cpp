@@ -178,10 +178,9 @@ TEST_F(Requests, ACompoundStatementCarriesEachSubStatementAndGetsItsRows) {
     first.add(500, 2, "0001");
     second.add(449, 4, "0001 'z...'", "0000");
     result.add(497, 4, "00000000");
-    std::vector<uint8_t> records(2 * 208);
+    std::vector<uint8_t> records(3 * 208);
     sqlcmpnd compound{.count = 3,
                       .statements = {{7, first.area()}, {8}, {9, second.area(), result.area()}},
-                      .resultCount = 2,
                       .results = records.data()};
     auto request = [&](uint16_t type) {
         sqljra made = statement(type);
@@ -197,15 +196,18 @@ TEST_F(Requests, ACompoundStatementCarriesEachSubStatementAndGetsItsRows) {
         takeSent(),
         toHex(fixedPart(2, 24, 0, {{10, 152}}) +
               fromHex("0000027f 00000000 00000006 00000002 00000000 00000002 00000003") +
-              image.put32(140, 2).put32(144, 1).bytes + areaHeader(1, 1) + areaEntry(500, 2, 1) +
+              image.put32(144, 1).bytes + areaHeader(1, 1) + areaEntry(500, 2, 1) +
               fromHex("0001") + areaHeader(1, 1) + areaEntry(449, 4, 1, 1) + areaHeader(1, 1) +
               areaEntry(497, 4, 1, 0xFFFFFFFF) + fromHex("0000 0001 'z'")));
 
-    // The server has a record more than there is room for.
+    // A result for each sub-statement, whatever the count word held before; one more is too many.
     reply(kSuccess + fromHex("00000003 00000063") + std::string(208, 'a') + std::string(416, 'b'));
-    EXPECT_EQ(ending(app.run(request(kCompoundResults))), "0040 -804 SQLCPREQ");
-    EXPECT_TRUE(compound.resultCount == 2 && compound.resultWord == 99);
-    EXPECT_EQ(asText(records), std::string(208, 'a') + std::string(208, 'b'));
+    EXPECT_EQ(ending(app.run(request(kCompoundResults))), "0000 0 SQL02012");
+    EXPECT_TRUE(compound.resultCount == 3 && compound.resultWord == 99);
+    EXPECT_EQ(asText(records), std::string(208, 'a') + std::string(416, 'b'));
+    reply(kSuccess + fromHex("00000004 00000064"));
+    EXPECT_EQ(ending(app.run(request(kCompoundResults))), "0140 -30081 SQLCPRRV");
+    EXPECT_TRUE(compound.resultCount == 3 && compound.resultWord == 99);
     EXPECT_TRUE(script.arrivals.empty());
 
     takeCalls();

@@ -34,7 +34,7 @@ constexpr Mapping kCommMappings[] = {
 
 Tokens tokensOf(int32_t code) {
     if (code == sqlcode::kSystemError) return Tokens::result;
-    if (code == sqlcode::kHeapFull) return Tokens::text;
+    if (code == sqlcode::kHeapFull || code == sqlcode::kBlockTooSmall) return Tokens::text;
     for (const Mapping& mapping : kCommMappings) {
         if (mapping.code == code) return mapping.tokens;
     }

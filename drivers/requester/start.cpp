@@ -14,6 +14,7 @@ constexpr int kConnectionPoolKind = 19;
 constexpr size_t kPageSize = 4096;
 constexpr size_t kMaxUserId = 8;
 constexpr size_t kMaxPassword = 18;
+constexpr size_t kClientWordSize = 8;
 
 /// A start under way, with what it has set up beside the block's own memory.
 struct Start {
@@ -36,6 +37,27 @@ bool commSucceeded(Start& start, int16_t result, const sqlcc_cond& cond, uint8_t
     if (result == commRc::kOk) return true;
     start.routine.commError(probe, result);
     reportCommFailure(start.ca, tag::kStart, result, start.connection, cond);
+    return false;
+}
+
+/// The start-up request must go out in one block. The trace shows the start of each block of it,
+/// and only in the first block is that start the request's image, with the password behind it.
+bool fitsOneBlock(Start& start) {
+    uint64_t needed = kMinBlockSize + kClientWordSize;
+    for (size_t i = area::kFirstParameter; i < area::kCount; ++i) {
+        if (i != area::kClientWord) needed += start.request.areas[i].length;
+    }
+    if (needed <= start.connection.blockSize) return true;
+
+    char text[80];
+    TextWriter why(text);
+    why.format("I/O block size %u, the start-up request needs %llu",
+               unsigned{start.connection.blockSize.get()}, static_cast<unsigned long long>(needed));
+    start.routine.error(10, why.text());
+    char bytes[24];
+    TextWriter token(bytes);
+    token.format("%llu", static_cast<unsigned long long>(needed));
+    sqlcpsca(start.ca, tag::kStart, sqlcode::kBlockTooSmall, {.text = token.text()});
     return false;
 }
 
@@ -108,7 +130,7 @@ bool connect(Start& start, sqlekrcb& configuration, const sqlenecb& node) {
 bool exchangeStartup(Start& start, uint16_t queryHeapPages) {
     sqlcacb& connection = start.connection;
     sqljra& request = start.request;
-    char clientWord[8];
+    char clientWord[kClientWordSize];
     uint32_t word = connection.environment->clientWord;
     sqlcitoh(clientWord, word >> 16, word & UINT16_MAX);
     request.code = requestCode::kStartup;
@@ -163,8 +185,8 @@ sqlcp_retflags sqlcpstr(sqleacb& environment, sqlekrcb& configuration, sqlj_acb&
     environment.connection = connection;
 
     Start start{*connection, request, routine};
-    if (createPool(start, configuration.queryHeapPages) && allocateBuffer(start, 3) &&
-        connect(start, configuration, node) &&
+    if (fitsOneBlock(start) && createPool(start, configuration.queryHeapPages) &&
+        allocateBuffer(start, 3) && connect(start, configuration, node) &&
         exchangeStartup(start, configuration.queryHeapPages) &&
         (connection->blockSize == configuration.blockSize || resizeBuffer(start))) {
         connection->started = 1;

@@ -65,7 +65,17 @@ void completeOutcome(sqlca& ca) {
     }
 }
 
+/// The requester I/O block size: that of VEK_IO_BLOCK_SIZE, else the largest.
+uint16_t configuredBlockSize() {
+    const char* text = getenv("VEK_IO_BLOCK_SIZE");
+    if (text == nullptr || *text == '\0') return kMaxTransfer;
+    char* end = nullptr;
+    unsigned long size = strtoul(text, &end, 10);
+    return *end == '\0' && size <= UINT16_MAX ? static_cast<uint16_t>(size) : kMaxTransfer;
+}
+
 sqlca start(Connection& connection, const std::string& user, const std::string& password) {
+    configuration.blockSize = configuredBlockSize();
     sqlo_country_code country{};
     sqlogetcpcc(&country);
     connection.environment = &connection.ownEnvironment;

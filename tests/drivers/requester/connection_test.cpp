@@ -44,11 +44,27 @@ TEST_F(Requester, AStartSendsItsRequestAndTakesTheServersData) {
     EXPECT_EQ(script.partner, 0x04030201U);
 }
 
-TEST_F(Requester, EveryBlockOfAStartHasTheShortTrace) {
-    script.configuration.blockSize = 330;  // The password lies at the end of the first block.
-    reply(startupReply(330));
+TEST_F(Requester, AStartGoesInOneBlockSoThatItsShortTraceCannotShowThePassword) {
+    // The image and its lengths, "anna", "secret", the client word and the start-up area.
+    constexpr uint16_t kWhole = 2 + 272 + 20 + 4 + 6 + 8 + 37;
+    constexpr size_t kTraced = 272;
+    script.configuration.blockSize = kWhole;
+    reply(startupReply(kWhole));
     EXPECT_EQ(app.start(), 0);
-    EXPECT_EQ(takeCalls(), "init connect send-short send-short receive ");
+    EXPECT_EQ(takeCalls(), "init connect send-short receive ");
+    ASSERT_EQ(script.sent.size(), 1U);
+    EXPECT_EQ(script.sent[0].size(), kWhole);
+    EXPECT_EQ(script.sent[0].find("secret"), kWhole - 6 - 8 - 37);
+    EXPECT_GT(script.sent[0].find("secret"), kTraced);
+    app.end();
+
+    script = {.traceEvents = 0x10};
+    script.configuration.blockSize = kWhole - 1;
+    EXPECT_EQ(ending(app.start()), "0140 -10014 SQLCPSTR");
+    EXPECT_EQ(sqlcaToken(app.ca, 0), std::to_string(kWhole));
+    EXPECT_EQ(script.calls, "");
+    EXPECT_TRUE(contains(script.trace, "#0403040a "));
+    EXPECT_TRUE(app.environment.connection == nullptr && vekMemory.live.empty());
 }
 
 TEST_F(Requester, AFailedStartUndoesWhatItHadSetUp) {

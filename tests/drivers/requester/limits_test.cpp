@@ -16,19 +16,19 @@ TEST_F(Requester, NoBlockIsLargerThan0x7FFFWhateverIsConfigured) {
         script = {};
         script.configuration.blockSize = configured;
         script.reply(startupReply(used), used);
-        sqljra request = app.request(1, 3);
-        setArea(request, 4, 4, "anna");
-        setArea(request, 5, wide.size(), wide.data());
-        setArea(request, 10, 6, "secret");
-        setArea(request, 15, sizeof app.startup, &app.startup);
+        EXPECT_EQ(app.start(), 0);
+        EXPECT_EQ(script.receives, std::to_string(used) + "/1 ");
+        EXPECT_EQ(app.environment.connection->blockSize, used);
+        EXPECT_EQ(vekMemory.live[app.environment.connection->ioBuffer], used);
 
+        script.sent.clear();
+        script.reply(kSuccess, used);
+        sqljra request = app.request(2, 4);
+        setArea(request, 5, wide.size(), wide.data());
         EXPECT_EQ(app.run(request), 0);
         ASSERT_EQ(script.sent.size(), 2U);
         EXPECT_EQ(script.sent[0].size(), used);
         EXPECT_EQ(Image(script.sent[0]).get16(0), used);
-        EXPECT_EQ(script.receives, std::to_string(used) + "/1 ");
-        EXPECT_EQ(app.environment.connection->blockSize, used);
-        EXPECT_EQ(vekMemory.live[app.environment.connection->ioBuffer], used);
         app.end();
     }
 }

@@ -4,11 +4,13 @@
 
 #include <csignal>
 
+#include "common/scope_guard.h"
 #include "sql_client.h"
 #include "support/database_server.h"
 #include "support/hex.h"
 #include "vek/admin_client.h"
 #include "vek/admin_statistics.h"
+#include "vek/trace.h"
 
 namespace {
 
@@ -90,6 +92,38 @@ TEST_F(Database, AFailedConnectSaysWhyAndKeepsTheOldConnection) {
     EXPECT_EQ(client.connect(), kServerUnreachable);
     ScopedEnv noCell("DCE_DIRECTORY", std::nullopt);
     EXPECT_EQ(client.connect(), kDirectoryFailure);
+}
+
+TEST_F(Database, AStartNeedsABlockForItAllAndLeavesThePasswordOutOfTheTrace) {
+    const std::string password = "eighteen-character";
+    server.setUser("anna", password);
+    // The image and its lengths, the user, the password, the database, the client word and the
+    // start-up area.
+    const size_t smallest = 2 + 272 + 20 + 4 + 18 + 4 + 8 + 37;
+    TempDir directory;
+    const std::string trace = directory.path("trace");
+    ScopeGuard traceAsBefore([] { sqltinit(); });
+    ScopedEnv file("VEK_TRACE", trace);
+    ScopedEnv events("VEK_TRACE_EVENTS", "0x2010");
+    sqltinit();
+
+    auto connectWithBlocksOf = [&](size_t size) {
+        ScopedEnv blockSize("VEK_IO_BLOCK_SIZE", std::to_string(size));
+        return client.connect({"demo", "anna", password});
+    };
+    EXPECT_EQ(connectWithBlocksOf(smallest - 1), kBlockTooSmall);
+    EXPECT_EQ(sqlcaToken(client.ca, 0), std::to_string(smallest));
+    EXPECT_TRUE(contains(readFile(trace), "error requester function 4 probe 10 \"I/O block size " +
+                                              std::to_string(smallest - 1)));
+    EXPECT_EQ(connectWithBlocksOf(smallest), 0);
+    EXPECT_EQ(client.query("VALUES (USER)"), "ANNA;");
+
+    std::string traced = readFile(trace);
+    EXPECT_TRUE(contains(traced, "data cpic function 51 probe 12 x'016D"));
+    EXPECT_FALSE(contains(traced, password));
+    std::string shownInHex = toHex(password);
+    for (char& digit : shownInHex) digit = static_cast<char>(toupper(digit));
+    EXPECT_FALSE(contains(traced, shownInHex));
 }
 
 TEST_F(Database, AConnectionDoesNotEndOverUncommittedChanges) {

@@ -36,6 +36,8 @@ inline constexpr int32_t kNoConnection = -900;
 inline constexpr int32_t kHeapFull = -973;
 inline constexpr int32_t kNoRequestMemory = -1219;
 inline constexpr int32_t kDriverMissing = -10013;
+/// The I/O block size cannot carry the start-up request in one block.
+inline constexpr int32_t kBlockTooSmall = -10014;
 
 }  // namespace sqlcode
 

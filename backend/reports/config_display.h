@@ -50,6 +50,12 @@ inline constexpr ConfigForm kI16 = kNumber<int16_t>;
 inline constexpr ConfigForm kU32 = kNumber<uint32_t>;
 inline constexpr ConfigForm kI32 = kNumber<int32_t>;
 
+/// A 32-bit value of which only the low 16 bits are shown.
+inline constexpr ConfigForm kLowHalfOfU32{
+    sizeof(uint32_t), [](TextWriter& out, MutableBytes value) {
+        out.append(NumberText(static_cast<uint16_t>(storedAs<uint32_t>(value))));
+    }};
+
 /// A 16-bit value that reads as the word that `word` picks for it.
 template <const char* (*word)(uint16_t)>
 inline constexpr ConfigForm kWord{sizeof(uint16_t), [](TextWriter& out, MutableBytes value) {

@@ -65,7 +65,7 @@ constexpr ConfigLine kLines[] = {
     {9070, 113, kWord<scopeWord>, kEndsGroup},
     {8920, 114, kYesNo},
     {9150, 115, kYesNo, kEndsGroup},
-    {8775, 57, kU32},
+    {8775, 57, kLowHalfOfU32},
     {9010, 36, kU16},
     {9035, 48, kU16, kEndsGroup},
     {8730, 50, kU16},

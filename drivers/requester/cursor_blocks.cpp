@@ -22,9 +22,9 @@ bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a == b || sqlomcpi(a.data(), b.data(), a.size()) == 0);
 }
 
-std::string_view keepName(std::span<char> field, std::string_view name) {
+uint16_t keepName(std::span<char> field, std::string_view name) {
     copyText(field, name);
-    return {field.data(), name.size()};
+    return static_cast<uint16_t>(name.size());
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ CursorIdentity cursorIdentityOf(const sqljra& request) {
 
 sqlcp_ccb* findCursor(const sqlcacb& connection, const CursorIdentity& identity) {
     for (sqlcp_ccb* cursor = connection.cursors; cursor != nullptr; cursor = cursor->next) {
-        const CursorIdentity& own = cursor->identity;
+        const CursorIdentity own = cursor->identity();
         if (own.section == identity.section && sameName(own.firstName, identity.firstName) &&
             sameName(own.secondName, identity.secondName)) {
             return cursor;
@@ -85,9 +85,9 @@ sqlcp_retflags sqlcpccb(sqlcacb& connection, sqlcp_ccb*& result, const CursorIde
                .holdMark = sqlcp_ccb::HoldMark::notHeld,
                .next = connection.cursors,
                .block = {buffer, std::min<uint16_t>(size, connection.blockSize)},
-               .conversion = conversionContext(connection.environment->codePage)};
-    cursor->identity = {identity.section, keepName(cursor->firstName, identity.firstName),
-                        keepName(cursor->secondName, identity.secondName)};
+               .section = identity.section};
+    cursor->firstNameLength = keepName(cursor->firstName, identity.firstName);
+    cursor->secondNameLength = keepName(cursor->secondName, identity.secondName);
     if (cursor->next != nullptr) cursor->next->previous = cursor;
     connection.cursors = result = cursor;
     return 0;

@@ -13,9 +13,12 @@ struct CursorIdentity {
     std::string_view secondName;
 };
 
+/// The block comes from the caller's pool, whose accounting counts 532 bytes for it on the
+/// reference ABI; the bytes that the fields do not take are spare.
 struct sqlcp_ccb {
     enum class State : uint16_t { serving = 1, endOfData = 2 };
     enum class HoldMark : uint16_t { held = 1, notHeld = 2 };
+    static constexpr size_t kSpareBytes = 136;
 
     State state;
     HoldMark holdMark;
@@ -26,11 +29,18 @@ struct sqlcp_ccb {
     uint8_t* scratch;  ///< holds one value on its way to the caller's variable
     uint16_t rowsInBlock;
     uint16_t rowsServed;
-    CursorIdentity identity;  ///< its names lie in the two fields below
+    uint16_t section;
+    uint16_t firstNameLength;
+    uint16_t secondNameLength;
     char firstName[9];
     char secondName[345];
-    SQLRXNLS conversion;
+    uint8_t spare[kSpareBytes];
+
+    CursorIdentity identity() const {
+        return {section, {firstName, firstNameLength}, {secondName, secondNameLength}};
+    }
 };
+static_assert(!kReferenceAbi || sizeof(sqlcp_ccb) == 532);
 
 CursorIdentity cursorIdentityOf(const sqljra& request);
 

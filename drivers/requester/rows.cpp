@@ -120,6 +120,8 @@ sqlcp_retflags sqlcp_get_data(sqlcp_reply& in, const sqlda* target, const sqlcp_
     if (description == nullptr) rejectReply(in);
     if (routine.failed(in.status, 1) || description == nullptr) return routine.status();
 
+    SQLRXNLS conversion{};
+    if (cursor != nullptr) conversion = conversionContext(in.connection.environment->codePage);
     // A later value must not clear a warning, nor turn an error into one.
     sqlca remembered;
     remembered.sqlcode = 0;
@@ -134,7 +136,7 @@ sqlcp_retflags sqlcp_get_data(sqlcp_reply& in, const sqlda* target, const sqlcp_
         if (!readValue(in, column, routine)) return routine.status();
         if (cursor != nullptr && i < wanted) {
             if (ca.sqlcode < 0) remembered = ca;
-            sqlrxext(&cursor->conversion, &column, &target->sqlvar[i], nullptr, &ca, nullptr);
+            sqlrxext(&conversion, &column, &target->sqlvar[i], nullptr, &ca, nullptr);
         }
         if (ca.sqlcode < 0 || (ca.sqlcode > 0 && remembered.sqlcode >= 0)) remembered = ca;
     }

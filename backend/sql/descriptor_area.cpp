@@ -161,8 +161,6 @@ int clp_get_sqlda_row(sqlda* area, sqlca* ca) {
         unsigned size = 0;
         clp_get_sqldata_size(area, index++, &size, ca);
         if (ca->sqlcode < 0) break;
-        // A fetch stores the length byte of such a string on top of its `sqllen` bytes.
-        if (baseType(column) == sqltype::kPrefixedString) ++size;
         if (int result = allocateBuffer(kRowTrace, column, size)) return result;
         if (!isNullable(column)) continue;
 

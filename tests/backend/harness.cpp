@@ -48,6 +48,7 @@ int sqlogmblk(sqlo_pool pool, size_t size, unsigned flags, void** block) {
     if (result != 0) return result;
     memset(*block, kUninitialised, std::min(size, kBytesSpoiled));
     if (allocations.failReleaseAfter >= 0) allocations.blocks.insert(*block);
+    allocations.sizes.push_back(size);
     ++allocations.live;
     return 0;
 }

@@ -49,6 +49,7 @@ void resetQueues();
 
 struct AllocatorWatch {
     int live = 0;
+    std::vector<size_t> sizes;  ///< of each block allocated, in turn
     /// How many allocations succeed before one fails; negative: all.
     int failAfter = -1;
     /// Releases report a failure, although they do their work.

@@ -167,6 +167,13 @@ TEST_F(Printing, SizesTheAreaForTheStatement) {
     EXPECT_EQ(sizes(11, 408), "000003d80016000b again");
 }
 
+TEST_F(Printing, GivesALengthPrefixedStringItsLengthByteAndItsCharacters) {
+    select({{{"N", 477, 200}}, {{fromHex("02 'ab'")}}});
+    const std::vector<size_t>& sizes = allocations.sizes;
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 201), 1);
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 202), 0);
+}
+
 TEST_F(Printing, DescribesColumns) {
     statements.willFind({{{"NAME", 449, 20}, {"PRICE", 485, decimal(9, 2)}}});
     EXPECT_EQ(runCommand(kDescribe, Image("q")).transcript(),

@@ -71,12 +71,13 @@ int runPackageCommand(decltype(sqlaprep)& call, PackageArguments& arguments,
         if (!isTerminated(option.text)) return refuseCommand();
         pointAtArea(arguments.options.options[option.entry].value, option.text.data());
     }
-    int result = runInDirectory(directory, true, [&] {
-        call(arguments.text1, arguments.text2, &arguments.options, &commandSqlca());
-        return clp_send_cmdcb();
-    });
-    if (result == kStop) clpbGlob.end_conv = 1;
-    return result;
+    if (!directory.enter()) return clp_send_cmdcb();
+    call(arguments.text1, arguments.text2, &arguments.options, &commandSqlca());
+    int result = clp_send_cmdcb();
+    if (clp_chgcurdir(nullptr, "/") == 0) return result;
+    // Without its way back the conversation ends with the back end.
+    clpbGlob.end_conv = 1;
+    return stopBackEnd();
 }
 
 }  // namespace

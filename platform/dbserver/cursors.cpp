@@ -16,8 +16,6 @@ struct RowCount {
     be16 unused;
 };
 
-const Outcome kNotPrepared{sqlcode::kBadStatement, "it has not been prepared"};
-
 uint16_t numberOf(const Request& request) { return request.number<uint16_t>(area::kSection); }
 
 Section* sectionOf(Session& session, const Request& request) {
@@ -27,6 +25,7 @@ Section* sectionOf(Session& session, const Request& request) {
 Outcome prepare(Session& session, const Request& request, Section& section) {
     Translation translation;
     Outcome outcome = compile(session, request.areas[area::kText], translation, section.statement);
+    section.verb = translation.verb;
     sqlite3_stmt* statement = section.statement.get();
     if (outcome.failed() || !sqlite3_stmt_readonly(statement)) return outcome;
 

@@ -1,7 +1,11 @@
-// The requests that change data or end a transaction, and the choice among all requests.
+// The requests that change data, end a transaction or check variables, and the choice among all
+// requests.
 #include "requests.h"
 
+#include <algorithm>
+
 #include "catalog.h"
+#include "compound.h"
 #include "cursors.h"
 #include "values.h"
 
@@ -51,13 +55,62 @@ Outcome executeImmediate(Session& session, const Request& request, int32_t& chan
     });
 }
 
+/// Only the two requests that describe variables without their values have input areas without
+/// values, and they have no output area.
+bool hasFittingAreas(const Request& request) {
+    using namespace statementRequest;
+    bool describesOnly = request.type == kInputWithoutData || request.type == kInputNames;
+    if (describesOnly && request.outputs) return false;
+    bool hasInputs = !request.inputs.empty() ||
+                     std::any_of(request.statements.begin(), request.statements.end(),
+                                 [](const CompoundPart& part) { return !part.inputs.empty(); });
+    return !hasInputs || request.hasInputValues != describesOnly;
+}
+
+/// The variables that a client means to give a prepared statement, described before their values.
+Outcome checkInputVariables(Session& session, const Request& request) {
+    Section* section = findSection(session, request, request.number<uint16_t>(area::kSection));
+    Outcome outcome = checkPackage(session, request);
+    if (outcome.failed()) return outcome;
+    if (!section) return kNotPrepared;
+    return checkInputs(section->statement.get(), request.inputs);
+}
+
+/// Whether the table that the text names has every column that the input area names.
+Outcome checkColumnNames(Session& session, const Request& request) {
+    std::optional<TableName> table = parseTableName(request.areas[area::kText]);
+    if (!table) return {sqlcode::kBadStatement, "the text is not the name of a table"};
+    if (request.inputs.empty()) return {sqlcode::kBadDescriptor};
+    std::string query = "SELECT ";
+    for (const InputValue& input : request.inputs) {
+        query += (&input == &request.inputs.front() ? "" : ", ") + quotedName(input.column.name);
+    }
+    query += " FROM ";
+    if (!table->schema.empty()) query += quotedName(table->schema) + ".";
+    query += quotedName(table->name);
+    Translation translation;
+    Statement statement;
+    return compile(session, query, translation, statement);
+}
+
 }  // namespace
+
+void putOutcome(const Session& session, const Outcome& outcome, uint16_t flags, int32_t changedRows,
+                std::string& reply) {
+    sqlca ca = makeOutcome(outcome.code, {outcome.token});
+    ca.sqlerrd[kChangedRowsWord] = changedRows;
+    ca.sqlerrd[kUncommittedWord] = hasUncommittedChanges(session);
+    putHead(reply, flags, ca);
+}
 
 void answerStatement(Session& session, const Request& request, std::string& reply) {
     using namespace statementRequest;
     Outcome outcome{sqlcode::kNotAllowed, "request type " + std::to_string(request.type)};
     uint16_t flags = 0;
     int32_t changedRows = 0;
+    if (!hasFittingAreas(request)) {
+        return putOutcome(session, {sqlcode::kBadDescriptor}, 0, 0, reply);
+    }
     switch (request.type) {
         case kPrepare: return answerPrepare(session, request, reply);
         case kDescribe: return answerDescribe(session, request, reply);
@@ -70,6 +123,10 @@ void answerStatement(Session& session, const Request& request, std::string& repl
             outcome = runChange(
                 session, [&] { return gatherStatistics(session, request.areas[area::kText]); });
             break;
+        case kInputWithoutData: outcome = checkInputVariables(session, request); break;
+        case kInputNames: outcome = checkColumnNames(session, request); break;
+        case kCompound: return answerCompound(session, request, reply);
+        case kCompoundResults: return answerCompoundResults(session, reply);
         case kCommit:
         case kRollback:
             outcome = endTransaction(session, request.type == kCommit);
@@ -77,8 +134,5 @@ void answerStatement(Session& session, const Request& request, std::string& repl
             break;
         default: break;
     }
-    sqlca ca = makeOutcome(outcome.code, {outcome.token});
-    ca.sqlerrd[kChangedRowsWord] = changedRows;
-    ca.sqlerrd[kUncommittedWord] = hasUncommittedChanges(session);
-    putHead(reply, flags, ca);
+    putOutcome(session, outcome, flags, changedRows, reply);
 }

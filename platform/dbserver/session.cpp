@@ -176,8 +176,10 @@ Outcome endTransaction(Session& session, bool commit) {
     return outcome;
 }
 
-Section* findSection(Session& session, const Request& request, uint16_t number) {
-    auto found = session.sections.find({std::string(request.areas[area::kPackage]), number});
+Section* findSection(Session& session, const Request& request, uint32_t number) {
+    if (number > UINT16_MAX) return nullptr;
+    auto found = session.sections.find(
+        {std::string(request.areas[area::kPackage]), static_cast<uint16_t>(number)});
     return found != session.sections.end() ? &found->second : nullptr;
 }
 

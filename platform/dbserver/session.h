@@ -13,6 +13,7 @@
 /// A prepared statement of a package, and its cursor.
 struct Section {
     Statement statement;
+    std::string verb;             ///< the first word of its text, in capitals
     std::vector<Column> columns;  ///< none unless it is a query
     std::string updatableTable;   ///< of a query FOR UPDATE
 
@@ -48,6 +49,10 @@ struct Session {
     StatementFacts facts;
     Package package;                                               ///< the last that was checked
     std::map<std::pair<std::string, uint16_t>, Section> sections;  ///< by package and number
+
+    /// What the statements of the last compound request came to, as far as they ran.
+    std::vector<CompoundResult> compoundResults;
+    uint32_t compoundFailure = 0;  ///< the one of them that failed, counted from 1; 0 for none
 };
 
 class Privilege {
@@ -82,7 +87,10 @@ bool hasUncommittedChanges(const Session& session);
 /// Closes the cursors that the transaction's end closes; a commit that fails rolls back.
 Outcome endTransaction(Session& session, bool commit);
 
-Section* findSection(Session& session, const Request& request, uint16_t number);
+/// What a request about a section finds when no PREPARE has filled it.
+inline const Outcome kNotPrepared{sqlcode::kBadStatement, "it has not been prepared"};
+
+Section* findSection(Session& session, const Request& request, uint32_t number);
 void closeCursor(Section& section);
 
 constexpr bool isHeld(uint16_t section) {

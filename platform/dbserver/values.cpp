@@ -104,6 +104,24 @@ int32_t putText(std::string& out, sqlite3_value* value, const Column& column) {
     return trimRight(text.substr(kept.size())).empty() ? 0 : sqlcode::kValueCut;
 }
 
+/// The types in which values travel, to the client and from it.
+bool travels(const Column& column) {
+    switch (column.type) {
+        case sqltype::kSmallint:
+        case sqltype::kInteger:
+        case sqltype::kFloat:
+        case sqltype::kDecimal:
+        case sqltype::kDate:
+        case sqltype::kTime:
+        case sqltype::kTimestamp:
+        case sqltype::kChar:
+        case sqltype::kVarchar:
+        case sqltype::kLongVarchar:
+        case sqltype::kTerminatedString: return true;
+        default: return false;
+    }
+}
+
 /// Returns the value's SQLCODE.
 int32_t putValue(std::string& out, sqlite3_value* value, const Column& column) {
     int kind = sqlite3_value_type(value);
@@ -111,6 +129,7 @@ int32_t putValue(std::string& out, sqlite3_value* value, const Column& column) {
     if (kind == SQLITE_NULL) return column.takesNull ? 0 : sqlcode::kNullWithoutIndicator;
 
     bool isNumber = kind == SQLITE_INTEGER || kind == SQLITE_FLOAT;
+    if (!travels(column)) return sqlcode::kUnfitValue;
     switch (column.type) {
         case sqltype::kSmallint: return putInteger<int16_t>(out, value, kind, column);
         case sqltype::kInteger: return putInteger<int32_t>(out, value, kind, column);
@@ -119,14 +138,7 @@ int32_t putValue(std::string& out, sqlite3_value* value, const Column& column) {
                             : sqlcode::kUnfitValue;
         case sqltype::kDecimal:
             return isNumber ? putDecimal(out, value, kind, column) : sqlcode::kUnfitValue;
-        case sqltype::kDate:
-        case sqltype::kTime:
-        case sqltype::kTimestamp:
-        case sqltype::kChar:
-        case sqltype::kVarchar:
-        case sqltype::kLongVarchar:
-        case sqltype::kTerminatedString: return putText(out, value, column);
-        default: return sqlcode::kUnfitValue;
+        default: return putText(out, value, column);
     }
 }
 
@@ -152,6 +164,7 @@ int bindValue(sqlite3_stmt* statement, int position, const Column& column, std::
         return sqlite3_bind_text(statement, position, text.empty() ? "" : text.data(), text.size(),
                                  SQLITE_TRANSIENT);
     };
+    if (!travels(column)) return SQLITE_MISMATCH;
     ByteReader reader(asBytes(bytes));
     switch (column.type) {
         case sqltype::kSmallint: return sqlite3_bind_int(statement, position, reader.read<sbe16>());
@@ -161,15 +174,20 @@ int bindValue(sqlite3_stmt* statement, int position, const Column& column, std::
             return sqlite3_bind_double(statement, position,
                                        std::bit_cast<double>(reader.read<be64>().get()));
         case sqltype::kDecimal: return bindDecimal(statement, position, bytes, scaleOf(column));
-        case sqltype::kDate:
-        case sqltype::kTime:
-        case sqltype::kTimestamp:
-        case sqltype::kChar: return bindText(trimRight(bytes));
         case sqltype::kVarchar:
         case sqltype::kLongVarchar: return bindText(slice(bytes, sizeof(be16)));
         case sqltype::kTerminatedString: return bindText(fieldText(bytes));
-        default: return SQLITE_MISMATCH;
+        default: return bindText(trimRight(bytes));  // a date, a time or a fixed-length text
     }
+}
+
+Outcome unusableValue(int position) {
+    return {sqlcode::kBadStatement, "value " + std::to_string(position) + " is unusable"};
+}
+
+Outcome checkCount(sqlite3_stmt* statement, const std::vector<InputValue>& inputs) {
+    if (inputs.size() == static_cast<size_t>(sqlite3_bind_parameter_count(statement))) return {};
+    return {sqlcode::kBadStatement, "it needs one value for each of its parameters"};
 }
 
 }  // namespace
@@ -186,17 +204,21 @@ Outcome putRow(std::string& out, sqlite3_stmt* query, const std::vector<Column>&
 }
 
 Outcome bindInputs(sqlite3_stmt* statement, const std::vector<InputValue>& inputs) {
-    if (inputs.size() != static_cast<size_t>(sqlite3_bind_parameter_count(statement))) {
-        return {sqlcode::kBadStatement, "it needs one value for each of its parameters"};
-    }
+    if (Outcome outcome = checkCount(statement, inputs); outcome.failed()) return outcome;
     int position = 0;
     for (const InputValue& input : inputs) {
         ++position;
         int result = input.bytes ? bindValue(statement, position, input.column, *input.bytes)
                                  : sqlite3_bind_null(statement, position);
-        if (result != SQLITE_OK) {
-            return {sqlcode::kBadStatement, "value " + std::to_string(position) + " is unusable"};
-        }
+        if (result != SQLITE_OK) return unusableValue(position);
+    }
+    return {};
+}
+
+Outcome checkInputs(sqlite3_stmt* statement, const std::vector<InputValue>& inputs) {
+    if (Outcome outcome = checkCount(statement, inputs); outcome.failed()) return outcome;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (!travels(inputs[i].column)) return unusableValue(i + 1);
     }
     return {};
 }

@@ -12,3 +12,6 @@ Outcome putRow(std::string& out, sqlite3_stmt* query, const std::vector<Column>&
 
 /// Gives the statement's parameters the client's values.
 Outcome bindInputs(sqlite3_stmt* statement, const std::vector<InputValue>& inputs);
+
+/// Whether the variables that a client describes could give the statement its parameters.
+Outcome checkInputs(sqlite3_stmt* statement, const std::vector<InputValue>& inputs);

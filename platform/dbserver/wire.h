@@ -33,15 +33,25 @@ struct InputValue {
     std::optional<std::string_view> bytes;
 };
 
+/// A statement of a compound request: a section prepared before, with areas of its own.
+struct CompoundPart {
+    uint32_t section = 0;
+    std::vector<InputValue> inputs;
+    std::optional<std::vector<Column>> outputs;
+};
+
 /// Its views point into the message that it was parsed from.
 struct Request {
     uint16_t requestClass = 0;
     uint16_t type = 0;
     std::string_view areas[area::kCount];
     std::vector<InputValue> inputs;
+    /// Without them the input area only describes the client's variables, by type or by name.
+    bool hasInputValues = true;
     std::optional<std::vector<Column>> outputs;
     size_t outputRoom = 0;  ///< entries of the client's output area
     bool wantsBlock = false;
+    std::vector<CompoundPart> statements;  ///< of a compound request, in their order
 
     /// The big-endian number in an area; 0 when the area is too short.
     template <typename Number>

@@ -17,7 +17,27 @@ inline constexpr uint16_t kPrepare = kDescribeSecondForm;
 inline constexpr uint16_t kBind = 16;              ///< the text is the isolation level
 inline constexpr uint16_t kGatherStatistics = 17;  ///< the text is the table's name
 
+// The server gives the other types of the driver these meanings:
+// - kInputWithoutData describes the input variables meant for a prepared section, without their
+//   values: the outcome says whether they can give the statement its parameters.
+// - kInputNames: the text names a table, the input area its columns: the outcome says whether the
+//   table has them all.
+// - kCompound: each statement's tag is a section prepared before. They run in turn until one
+//   fails; the first failure, or else the first warning, is the outcome, and each query among
+//   them gives its first row. kCompoundSecondForm is not offered.
+// - kCompoundResults gives a CompoundResult for each statement of the last compound request that
+//   ran, and as its word the number of the one that failed, counted from 1, or 0.
+
 }  // namespace statementRequest
+
+/// What one statement of a compound request came to.
+struct CompoundResult {
+    sqlca outcome;
+    be32 section;
+    be32 changedRows;
+    uint8_t unused[kCompoundResultSize - sizeof(sqlca) - 2 * sizeof(be32)];
+};
+static_assert(sizeof(CompoundResult) == kCompoundResultSize);
 
 namespace area {
 

@@ -19,6 +19,7 @@
 #include "services/trace.h"
 
 const char* errorLogName;
+bool logRetentionSettled;
 
 namespace {
 
@@ -34,11 +35,10 @@ FILE* openLog(const char*& path) {
     return openLogFile(path, kAppend);
 }
 
-// Says yes at most once. Until the options have their defaults, a retention of 0 days and the lack
-// of a date format would make every line look expired.
+// Says yes at most once, and only once the retention is settled. Without a date format every line
+// would look expired.
 bool isPruningDue() {
-    bool settingsKnown =
-        options.errorLogRetention.mode != RetentionMode{} && options.dateFormat != 0;
+    bool settingsKnown = logRetentionSettled && options.dateFormat != 0;
     if (!settingsKnown || std::exchange(Pruned, true)) return false;
     if (options.errorLogRetention.days != kKeepAllDays) return true;
     trPrintf(tr::kGeneral, "Error log not pruned: errorlogret set to no pruning\n");

@@ -1,5 +1,6 @@
 // The defaults of the option record, and the form in which it travels.
 #include "common/text.h"
+#include "services/error_log.h"
 #include "services/local_format.h"
 #include "services/options.h"
 #include "services/options/option_lists.h"
@@ -61,6 +62,7 @@ constexpr OptionsImage kDefaults = {
 }  // namespace
 
 void poSetDefaults() {
+    logRetentionSettled = false;
     poFreeLists();
     Options fresh{kDefaults};
     copyText(fresh.installDir, options.installDir);

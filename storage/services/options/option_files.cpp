@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "messages/options.h"
+#include "services/error_log.h"
 #include "services/options/value_rules.h"
 #include "services/return_codes.h"
 #include "services/trace.h"
@@ -176,6 +177,7 @@ int poProcUserOptions(OptionPlace& place) {
 }
 
 int poProcSysOptions(OptionPlace& place) {
+    logRetentionSettled = true;  // only the user's options and those of the API may set it
     if (int result = readSystemFile(place)) return result;
     if (int result = readInclExclFile(place)) return result;
     if (int result = completeDomain()) return result;

@@ -404,4 +404,23 @@ TEST_F(Session, TheExampleKeepsNothingThatIsNotWhole) {
     }
 }
 
+TEST_F(Session, TheErrorLogIsPrunedByTheRetentionThatTheOptionsFinallySet) {
+    // The first line of the log comes from TRACEFILE, before the retention is read.
+    ClientSetup setup{.userOptions = "tracefile " + client.home.path("none/trace") +
+                                     "\nerrorlogretention 7\n"};
+    ASSERT_EQ(client.open(setup), 0);
+    client.close();
+    std::string young = client.errorLog();
+    ASSERT_TRUE(contains(young, "QMT4910E")) << young;
+    client.home.write("vrierror.log", "01/02/2003 10:00:00 ancient\n" + young);
+
+    // A process of its own, which has not pruned yet, and whose session fails after its options.
+    relay.answer(kFsQry, aborted(11));
+    ScopedEnv password("VRN_PASSWORD", StoreServer::kPassword);
+    EXPECT_EQ(example({"list"}).status, 1);
+    std::string log = client.errorLog();
+    EXPECT_TRUE(log.starts_with(young)) << log;
+    EXPECT_FALSE(contains(log, "ancient")) << log;
+}
+
 }  // namespace

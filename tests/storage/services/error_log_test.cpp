@@ -33,6 +33,7 @@ struct ErrorLog : OutputFixture {
 
     static void retain(uint16_t days, RetentionMode mode) {
         options.errorLogRetention = {days, {}, mode};
+        logRetentionSettled = true;
     }
 
     // Logs one line in a fresh process, which has not pruned yet, and returns what stands before
@@ -129,7 +130,7 @@ TEST_F(ErrorLog, WhatAnotherProcessLogsDuringPruningIsKept) {
 TEST_F(ErrorLog, NoLineIsLostWhenPruningCannotBeDone) {
     std::string whole = lineOf(30, "old") + lineOf(1, "young");
     const std::function<void()> kObstacles[] = {
-        [] { options.errorLogRetention = {}; },  // no options have been read yet
+        [] { logRetentionSettled = false; },  // the options are still being read
         [] { mkdir("vrnprune.log", 0700); },
         [] { mkdir("vrnerlog.pru", 0700); },
         [] { flock(open("error.log", O_RDONLY), LOCK_EX); },  // as another pruner does

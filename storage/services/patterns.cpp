@@ -130,7 +130,7 @@ private:
         return rest_.starts_with(special_.separator) ? rc::kOk : rc::kNoSeparatorAfterDots;
     }
 
-    // In the first place, the range and close characters are ordinary members.
+    // In the first place, the range, close and escape characters are ordinary members.
     int compileClass() {
         begin(Element::characterClass);
         MutableBytes operand = code_.reserve(sizeof(ClassMembers));
@@ -140,7 +140,7 @@ private:
         unsigned previous = 0;
         for (bool first = true; first || !skip(special_.classClose); first = false) {
             bool range = !first && skip(special_.classRange);
-            skip(special_.escape);
+            if (!first) skip(special_.escape);
             if (rest_.empty()) return rc::kPatternIncomplete;
             unsigned last = static_cast<uint8_t>(take());
             for (unsigned c = range ? previous : last; c <= last; ++c) members.add(c);

@@ -188,6 +188,7 @@ TEST_F(Store, BindingFollowsTheStatementsOfTheConfiguration) {
         "patterns", "tcpport ignored\nexclude /data/tmp/*\nin /data/tmp/keep archiveonly\n");
     ASSERT_EQ(client.open({.config = "* remark\n\nI " + patterns +
                                      "\nINCL '/data/my files/*' backuponly\nEX core\n"
+                                     "EX /data/[\\]/*\n"
                                      "dirmc longterm\n"}),
               0);
     const struct {
@@ -203,6 +204,7 @@ TEST_F(Store, BindingFollowsTheStatementsOfTheConfiguration) {
         {objectName("/tmp", "/keep"), VRN_SEND_BACKUP, 0, "ARCHIVEONLY", "/ARCHIVES", 2081},
         {objectName("/tmp", "/x"), VRN_SEND_BACKUP, VRN_RC_EXCLUDED},
         {objectName("/a/b", "/core"), VRN_SEND_BACKUP_MOUNT_WAIT, VRN_RC_EXCLUDED},
+        {objectName("/\\", "/x"), VRN_SEND_BACKUP, VRN_RC_EXCLUDED},
         {objectName("/tmp", "/x"), VRN_SEND_ARCHIVE, 0, "DEFAULT", "BACKUPS/ARCHIVES", 0},
         {objectName("", "/tmp", 2), VRN_SEND_BACKUP, 0, "LONGTERM", "BACKUPS/ARCHIVES", 0},
         {kName, 4, VRN_RC_BAD_BIND_TYPE},

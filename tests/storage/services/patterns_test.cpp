@@ -60,6 +60,7 @@ TEST(Patterns, MatchWholeNames) {
         {"/usr/.../lib/*", {"/usr/lib/x", "/usr/a/lib/lib/x"}, {"/usrlib/x", "/usr/lib/a/x"}},
         {"/tmp/[a-c]?", {"/tmp/ax"}, {"/tmp/dx", "/tmp/a", "/tmp/a/"}},
         {"/[]x][-z][a\\]\\-]", {"/]-]", "/xz-"}, {"/]a]", "/]-\\"}},
+        {"/[\\][\\a]", {"/\\\\", "/\\a"}, {"/\\]", "/aa"}},
         {"/a[+-9]b[z-a]", {"/a.bz"}, {"/a/bz", "/a.ba"}},
         {"/[\x80-\xff]", {"/\xff", "/\x80"}, {"/\x7f"}},
         {"/a..\\b", {"/a..\\b"}, {"/a..b"}},

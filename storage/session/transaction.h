@@ -17,7 +17,9 @@ struct EndTxnVerb {
 static_assert(sizeof(EndTxnVerb) == 6);
 
 /// The code of a transaction that the server has aborted: its reason, or 2302 when it gave none or
-/// one that a caller would take for the good end of a list or an object (121).
+/// one that a caller would take for the good end of a list or an object (121). Every exchange that
+/// reads the server's vote goes through here, the file-space verbs and query, the password change
+/// and the policy query among them, so that no abort ever passes for success.
 int abortCode(uint8_t reason);
 
 /// Leaves the verb buffer alone.

@@ -159,6 +159,7 @@ std::string interrupt(Application& app) {
 
 TEST_F(Requester, AnInterruptGoesOutFromAChildUnlessSomethingForbidsIt) {
     app.connect();
+    ASSERT_TRUE(app.environment.connection != nullptr);
     EXPECT_EQ(interrupt(app), "0 " + toHex(fromHex("000f 'SQLJRA  ' 00 01020304")));
     for (uint16_t state : {1, 2}) {
         app.environment.connection->interruptState = state;

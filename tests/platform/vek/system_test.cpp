@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/hex.h"
 #include "support/process.h"
+#include "support/vek_trace.h"
 #include "vek/country.h"
 #include "vek/memory.h"
 #include "vek/messages.h"
@@ -17,10 +18,17 @@
 
 namespace {
 
+/// The queues that a test opens are closed after it, since the process has room for only a few.
 struct Queues : testing::Test {
+    void TearDown() override {
+        sqlodque(&reader);
+        sqlocque(&writer);
+    }
+
     TempDir directory;
     ScopedEnv where{"VEK_QUEUE_DIR", directory.path()};
     sqlo_que_desc reader{};
+    sqlo_que_desc writer{};
 
     static sqlo_msg_hdr* header(Image& message) {
         return reinterpret_cast<sqlo_msg_hdr*>(message.bytes.data());
@@ -29,7 +37,7 @@ struct Queues : testing::Test {
 
 TEST_F(Queues, CarryLargeAndSmallMessagesBetweenProcessesInOrder) {
     ASSERT_EQ(sqloique(&reader, "ONE", 1), 0);
-    Process writer([descriptor = reader]() mutable {
+    Process sender([descriptor = reader]() mutable {
         if (sqloOpenQue(0, &descriptor, "PRIVQUEUE", sqlo::kPrivateQueue) != 0) return 1;
         for (uint32_t i = 0; i < 1000; ++i) {
             Image message = Image(64724).put32(0, i % 2 ? 4 : 64720).put32(4, i);
@@ -43,14 +51,13 @@ TEST_F(Queues, CarryLargeAndSmallMessagesBetweenProcessesInOrder) {
         ASSERT_EQ(message.get32(0), i % 2 ? 4u : 64720u);
         ASSERT_EQ(message.get32(4), i);
     }
-    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(sender.wait(), 0);
     EXPECT_EQ(sqlodque(&reader), 0);
     EXPECT_TRUE(listDirectory(directory.path()).empty());
 }
 
 TEST_F(Queues, ReportEmptyFullAndGone) {
     ASSERT_EQ(sqloique(&reader, "ONE", 1), 0);
-    sqlo_que_desc writer{};
     ASSERT_EQ(sqloOpenQue(0, &writer, "ONE", sqlo::kNamedQueue), 0);
     Image message = Image(64724).put32(0, 64720);
     EXPECT_EQ(sqlorque2(&reader, header(message), sqlo::kReadImmediate, -1), 1);
@@ -198,9 +205,8 @@ TEST(Messages, TokensAreFilledInWholeAndLinesBroken) {
 
 TEST(Trace, IsSwitchedOnAndNarrowedByTheEnvironment) {
     TempDir directory;
-    ScopedEnv file("VEK_TRACE", directory.path("trace"));
     ScopedEnv events("VEK_TRACE_EVENTS", "0x10");
-    sqltinit();
+    ScopedTrace tracing(directory.path("trace"));
     {
         TraceScope trace({Component::cpic, 7});
         trace.error(2, -1);

@@ -56,6 +56,14 @@ int echo(Side side) {
     }
 }
 
+/// Sends an answer without the turn, which the caller then has to ask for, and echoes from then on.
+int answerWithoutTheTurn(Side& side, const std::string& content) {
+    side.send(record(content));
+    side.call(CMFLUS);
+    bool wanted = eventually([&] { return side.partnerWantsToSend(); });
+    return wanted ? echo(side) : 2;
+}
+
 /// Each test starts with the allocator fresh.
 class Loaded : public testing::Test {
 protected:
@@ -92,12 +100,7 @@ TEST_F(Loaded, AChildInterruptsAPendingRequestOnASecondConversation) {
         }
         second.send(record("done"));
         if (second.receive().rc != CM_DEALLOCATED_NORMAL) return 1;
-
-        // The answer goes out without the turn, which the caller then has to ask for.
-        main.send(record(seen));
-        main.call(CMFLUS);
-        bool wanted = eventually([&] { return main.partnerWantsToSend(); });
-        return wanted ? echo(main) : 2;
+        return answerWithoutTheTurn(main, seen);
     });
     Client client;
     ASSERT_EQ(client.bind(), 0);
@@ -126,10 +129,7 @@ TEST_F(Loaded, SendsAfterAReceiveImmediateTookARecordWithoutTheTurn) {
     Process partner([&] {
         Side main = network.accept();
         main.receive();
-        main.send(record("early"));
-        main.call(CMFLUS);
-        bool wanted = eventually([&] { return main.partnerWantsToSend(); });
-        return wanted ? echo(main) : 2;
+        return answerWithoutTheTurn(main, "early");
     });
     Client client;
     ASSERT_EQ(client.bind(), 0);

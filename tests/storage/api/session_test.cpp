@@ -120,6 +120,8 @@ TEST_F(Session, CallsKeepTheirOrder) {
     ApiObjAttributes attributes{VRN_RECORD_VERSION};
     ApiMcQueryResp room{VRN_RECORD_VERSION};
     ApiBuffer buffer{VRN_RECORD_VERSION, sizeof room, 0, &room};
+    ApiFsUpdate update{VRN_RECORD_VERSION};
+    ApiSessionReport report{VRN_RECORD_VERSION};
     const std::map<char, std::function<int()>> calls = {
         {'T', [&] { return vrnBeginTxn(handle); }},
         {'t', [&] { return client.commit(); }},
@@ -138,24 +140,36 @@ TEST_F(Session, CallsKeepTheirOrder) {
         {'g', [&] { return vrnEndGetData(handle); }},
         {'F', [&] { return vrnRegisterFS(handle, nullptr); }},
         {'P', [&] { return vrnChangePW(handle, "", ""); }},
+        {'E', [&] { return vrnDeleteFS(handle, "/none", VRN_REPOSITORY_BACKUP); }},
+        {'U', [&] { return vrnUpdateFS(handle, "/none", &update, VRN_UPDATE_INFO); }},
     };
-    // After the calls on the left, all but those on the right are refused.
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "TBQGFP"},    {"T", "tBX"},      {"TB", "tBSX"}, {"BT", "tBSX"},  {"TBS", "Dst"},
-        {"TBSDs", "tBSX"}, {"TBStT", "tBSX"}, {"TtT", "tBX"}, {"Q", "Nq"},     {"QqT", "tBX"},
-        {"BQqT", "tBSX"},  {"G", "Og"},       {"GO", "Rog"},  {"BGORo", "Og"}, {"BGOgT", "tBSX"},
-    };
-    for (const auto& [before, allowed] : cases) {
-        SCOPED_TRACE(before);
+    auto reach = [&](const std::string& before) {
         ASSERT_EQ(client.open(), 0);
         for (char call : before) {
             int code = calls.at(call)();
             ASSERT_TRUE(code == 0 || code == VRN_RC_MORE || code == VRN_RC_FINISHED) << code;
         }
+    };
+    // After the calls on the left, all but those on the right are refused. The session report and
+    // the end of the session are never refused.
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "TBQGFPUE"}, {"B", "TBQGFPEU"}, {"T", "tBX"},      {"TB", "tBSX"}, {"BT", "tBSX"},
+        {"TBS", "Dst"},   {"TBSDs", "tBSX"}, {"TBStT", "tBSX"}, {"TtT", "tBX"}, {"Q", "Nq"},
+        {"BQ", "qN"},     {"QqT", "tBX"},    {"BQqT", "tBSX"},  {"G", "Og"},    {"GO", "Rog"},
+        {"BGO", "oRg"},   {"BGORo", "Og"},   {"BGOgT", "tBSX"},
+    };
+    for (const auto& [before, allowed] : cases) {
+        SCOPED_TRACE(before);
+        reach(before);
         for (const auto& [letter, call] : calls) {
             if (allowed.find(letter) != std::string::npos) continue;
             EXPECT_EQ(call(), VRN_RC_OUT_OF_ORDER) << letter;
         }
+        EXPECT_EQ(vrnQuerySessInfo(handle, &report), 0);
+        EXPECT_EQ(client.close(), 0);
+        EXPECT_EQ(client.close(), VRN_RC_UNKNOWN_HANDLE);
+
+        reach(before);
         EXPECT_NE(calls.at(allowed[allowed.size() - 2])(), VRN_RC_OUT_OF_ORDER);
         EXPECT_EQ(client.close(), 0);
     }
@@ -308,18 +322,32 @@ TEST(Messages, EveryCodeHasItsTextBeforeAnySession) {
         {-50, "QMT4017E (RC-50)  The server cannot be reached"},
         {19, "QMT0322E (RC19)   This return code"},
         {-1234, "QMT0322E (RC-1234)This return code"},
+        {200, "QMT4512E (RC200)  The trusted agent does not accept"},
+        {202, "QMT4514E (RC202)  The trusted agent cannot read"},
     };
     for (const auto& [code, start] : cases) {
         EXPECT_EQ(messageFor(code).substr(0, start.size()), start);
     }
 
+    // The source of the texts lists them in the order of their codes, but for the agent's three.
+    std::vector<unsigned> listed, given;
+    std::istringstream source(readFile(sourcePath("messages/varn/return_codes.msg")));
+    for (std::string line; std::getline(source, line);) {
+        unsigned number = 0;
+        if (std::istringstream(line) >> number && number != 302 && number != 322) {
+            listed.push_back(number);
+        }
+    }
     std::set<std::string> identifiers;
     for (int16_t code = -300; code <= 2400; ++code) {
         std::string message = messageFor(code);
         EXPECT_EQ(message.back(), '.') << message;
         identifiers.insert(message.substr(0, 8));
+        unsigned number = std::stoul(message.substr(3, 4));
+        if (number != 322 && code != 0 && (code < 200 || code > 202)) given.push_back(number);
     }
     EXPECT_EQ(identifiers.size(), 263u + 2);
+    EXPECT_EQ(given, listed);
 }
 
 #ifndef SANITIZED

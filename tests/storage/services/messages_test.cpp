@@ -1,6 +1,7 @@
 // The message repository: its compiler, its reader and the texts that come out.
 #include <map>
 
+#include "common/text.h"
 #include "messages/services.h"
 #include "output_fixture.h"
 #include "services/local_format.h"
@@ -136,6 +137,9 @@ TEST_F(Messages, ADamagedMessageCannotBeFetched) {
         EXPECT_STREQ(nlmessage(Message<Text, int>{number}, "text", 1), "?????") << number;
     }
     EXPECT_EQ(nlprintf(Message<>{60000}), 0);
+    copyText(text, "old bytes");
+    EXPECT_EQ(nlsprintf(text, Message<>{1}), 0);
+    EXPECT_STREQ(text, "");
     for (const char* report : {"QMT0105E", "QMT0106E", "QMT0108E"}) {
         EXPECT_TRUE(contains(log(), report)) << report;
     }

@@ -5,6 +5,7 @@
 
 #include "messages/services.h"
 #include "output_fixture.h"
+#include "services/pool.h"
 #include "services/trace_timing.h"
 #include "support/hex.h"
 
@@ -118,6 +119,30 @@ TEST_F(Tracing, LogLinesAreAlwaysLoggedAndTracedByClassOrError) {
     EXPECT_TRUE(matches(log(), "*  unopened\n*  %s\n*  mpAlloc: the handle names no pool.\n"));
     trEnable("-FS ERROR");
     EXPECT_TRUE(matches(traced(write), "%s\nmpAlloc: *\nQMT4901E '%s' *"));
+
+    // What the line before left in the same place is not taken for the missing message's text.
+    trNlsLogPrintf(tr::kTxn, msg::kPoolUnknown);
+    trNlsLogPrintf(tr::kTxn, Message<>{19999});
+    EXPECT_TRUE(matches(log(), "*  mpAlloc: the handle names no pool.\n*[0-9]  \n"));
+}
+
+TEST_F(Tracing, ADestroyedPoolCountsItsBuffers) {
+    int pool = mpCreate(1);
+    ASSERT_NE(mpAlloc(pool, 100), nullptr);
+    ASSERT_NE(mpAlloc(pool, 2000), nullptr);  // in a block of 2,048 bytes of its own
+    traceBare("MEMORY");
+    // A buffer's header takes 16 bytes on the reference ABI and 32 on a 64-bit host.
+    const std::string statistics = sizeof(void*) == 4
+                                       ? "Buffers (standard size 1008 bytes) -\n"
+                                         "  buffer 0: capacity 1008, free 908\n"
+                                         "  buffer 1: capacity 2032, free 32\n"
+                                         "  held 3072, capacity 3040, free 940, in use 2100\n"
+                                       : "Buffers (standard size 992 bytes) -\n"
+                                         "  buffer 0: capacity 992, free 888\n"
+                                         "  buffer 1: capacity 2016, free 16\n"
+                                         "  held 3072, capacity 3008, free 904, in use 2104\n";
+    EXPECT_EQ(traced([pool] { mpDestroy(pool); }),
+              "mpDestroy: freeing pool " + std::to_string(pool) + ". \n" + statistics);
 }
 
 TEST_F(Tracing, DumpsAndTimingSamplesHaveTheirLayouts) {

@@ -91,6 +91,8 @@ TEST_F(Restore, StreamsEndWithTheirCodes) {
         {"stream ends with reason 5 inside the object", kBegin + abc + aborted(5), 136},
         {"stream committed inside the object", kBegin + abc + committed(), 136},
         {"stream committed before the data", kBegin + committed(), 136},
+        {"compressed stream committed inside the object",
+         kBegin + framed(kData, compressedStream(prose(5000)).substr(0, 300)) + committed(), 136},
         {"mount awaited", aborted(9) + kBegin + ended(9) + abc + end, 0, true},
         {"mount not awaited", aborted(9), VRN_RC_MOUNT_NEEDED},
         {"mount never comes", kBegin + ended(9) + committed(), VRN_RC_MOUNT_NEEDED, true},

@@ -76,7 +76,7 @@ FILE* openLogFile(const char* path, int flags) {
     return file;
 }
 
-void forgetLogHistory() { Pruned = failureReported = false; }
+void forgetLogHistory() { Pruned = failureReported = logRetentionSettled = false; }
 
 int LogMsg(const char* text) {
     if (errorLogName == nullptr) return rc::kNoLogPath;

@@ -118,6 +118,8 @@ TEST_F(Store, EmptyPiecesAndAnEarlyCommitLoseNothing) {
         }
         ASSERT_EQ(client.commit(), 0);
         EXPECT_TRUE(restored(kName) == data + data);
+        // The commit has let go of the object's send area, which the sanitizers would see lost.
+        EXPECT_EQ(client.store(kName, "next"), 0);
     }
 }
 

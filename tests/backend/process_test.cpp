@@ -285,6 +285,22 @@ TEST_F(BackEndProcess, EndsWithTheParentOfItsFrontEnds) {
     EXPECT_TRUE(traced("function 37 probe 10 \"BPSYSERR: fp parent terminated\""));
 }
 
+TEST_F(BackEndProcess, EndsWithResultThreeWhenItCouldNotAnswerTheLastFrontEnd) {
+    start(kScripted, "0");
+    sqlo_que_desc requests{};
+    const std::string name = "CLPRQ" + std::to_string(parent_.pid());
+    ASSERT_TRUE(eventually(
+        [&] { return sqloOpenQue(0, &requests, name.c_str(), sqlo::kNamedQueue) == 0; }));
+    // Its own queue, which the back end answers on, does not exist.
+    std::string message = Image(4160).put32(0, 4156).put(4, "nobody").put32(24, getpid()).bytes;
+    EXPECT_EQ(sqlowque(&requests, headerOf(message), 0), 0);
+    sqlocque(&requests);
+    EXPECT_TRUE(traced("function 37 probe 200 \"BPSYSERR: Cannot open OQ\""));
+
+    parent_.signal(SIGKILL);
+    EXPECT_EQ(backEnd_->wait(), 3);
+}
+
 TEST_F(BackEndProcess, AFatalSignalReachesEveryWaitingFrontEnd) {
     signal(SIGUSR2, [](int) { farewells = farewells + 1; });
     for (auto [number, text] :

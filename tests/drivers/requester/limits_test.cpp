@@ -101,6 +101,17 @@ TEST_F(Requester, OnlyTheReceivesOfThePollingLoopLeaveTheirDataOutOfTheShortTrac
     app.environment.connection->receiveMode = 0;
     EXPECT_EQ(fetch({{"", 72}, {"", 72}}), "294/1 294/0 294/0 294/0 ");
     EXPECT_TRUE(script.arrivals.empty());
+
+    // Without memory for the rows, the OPEN closes its cursor and opens it again unblocked.
+    reply(fromHex("0010 ff 0000 0001") + areaHeader(1, 1) + areaEntry(496, 4) +
+          fromHex("0001 0000 0000 ff 00 00000001"));
+    reply(kSuccess);
+    reply(kSuccess + fromHex("ffff"));
+    vekMemory.failAllocation = vekMemory.allocations + 4;
+    script.receives.clear();
+    EXPECT_EQ(app.run(app.cursorRequest(kOpen)), 0);
+    EXPECT_EQ(script.receives, "294/1 294/1 294/1 ");
+    EXPECT_TRUE(script.arrivals.empty());
 }
 
 }  // namespace

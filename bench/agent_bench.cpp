@@ -1,5 +1,4 @@
 // Backs up and restores through the trusted agent, beside the same work on a direct session.
-#include <algorithm>
 #include <cstdio>
 
 #include "support/api_client.h"
@@ -10,18 +9,18 @@ namespace {
 
 constexpr size_t kObjectSize = 100'000'000;
 constexpr int kSmallObjects = 200;
-constexpr int kRounds = 3;
+constexpr double kStreamGoal = 0.9;
+constexpr double kSmallObjectGoal = 0.6;
 
 struct Rates {
-    double backup = 0;
-    double restore = 0;
-    double small = 0;
+    double backup;
+    double restore;
+    double small;
 };
 
 template <typename Work>
-void keepBest(double& best, double amount, Work work) {
-    double seconds = secondsOf([&] { require(work() == VRN_RC_OK, "the transfer"); });
-    best = std::max(best, amount / seconds);
+double rateOf(double amount, Work work) {
+    return amount / secondsOf([&] { require(work() == VRN_RC_OK, "the transfer"); });
 }
 
 int storeSmallObjects(ApiClient& client) {
@@ -32,7 +31,7 @@ int storeSmallObjects(ApiClient& client) {
     return code != VRN_RC_OK ? code : client.commit();
 }
 
-void measure(const std::string& passwordAccess, const std::string& data, Rates& rates) {
+Rates measure(const std::string& passwordAccess, const std::string& data) {
     StoreServer server;
     ApiClient client(server.port());
     installAgent(client.home);
@@ -42,15 +41,26 @@ void measure(const std::string& passwordAccess, const std::string& data, Rates& 
     ApiObjName name = objectName("/large", "/object");
     std::string restored;
     restored.reserve(data.size());
-    keepBest(rates.backup, kObjectSize / 1e6, [&] { return client.store(name, data); });
-    keepBest(rates.restore, kObjectSize / 1e6, [&] { return client.restore(name, restored); });
-    keepBest(rates.small, kSmallObjects, [&] { return storeSmallObjects(client); });
+    Rates rates = {
+        .backup = rateOf(kObjectSize / 1e6, [&] { return client.store(name, data); }),
+        .restore = rateOf(kObjectSize / 1e6, [&] { return client.restore(name, restored); }),
+        .small = rateOf(kSmallObjects, [&] { return storeSmallObjects(client); }),
+    };
     require(restored == data, "the round trip");
+    return rates;
 }
 
-void report(const char* what, double agent, double direct) {
-    std::printf("%-16s agent %7.0f   direct %7.0f   ratio %.2f\n", what, agent, direct,
-                agent / direct);
+void report(const char* what, const std::vector<Rates>& agent, const std::vector<Rates>& direct,
+            double Rates::*figure, double goal) {
+    std::vector<double> agentRates, directRates, ratios;
+    for (size_t round = 0; round < agent.size(); ++round) {
+        agentRates.push_back(agent[round].*figure);
+        directRates.push_back(direct[round].*figure);
+        ratios.push_back(agent[round].*figure / direct[round].*figure);
+    }
+    std::printf("%-16s agent %7.0f   direct %7.0f   ratio %.2f", what, median(agentRates),
+                median(directRates), median(ratios));
+    printGoal(median(ratios), goal);
 }
 
 }  // namespace
@@ -61,13 +71,14 @@ int main() {
         return 0;
     }
     std::string data(kObjectSize, 'x');
-    Rates agent;
-    Rates direct;
-    for (int round = 0; round < kRounds; ++round) {
-        measure("GENERATE", data, agent);
-        measure("PROMPT", data, direct);
+    std::vector<Rates> agent;
+    std::vector<Rates> direct;
+    for (int round = 0; round < kRatioRounds; ++round) {
+        agent.push_back(measure("GENERATE", data));
+        direct.push_back(measure("PROMPT", data));
     }
-    report("backup, MB/s", agent.backup, direct.backup);
-    report("restore, MB/s", agent.restore, direct.restore);
-    report("small objects/s", agent.small, direct.small);
+    report("backup, MB/s", agent, direct, &Rates::backup, kStreamGoal);
+    report("restore, MB/s", agent, direct, &Rates::restore, kStreamGoal);
+    report("small objects/s", agent, direct, &Rates::small, kSmallObjectGoal);
+    return closingLine();
 }

@@ -1,6 +1,5 @@
-// Compresses and expands 100 MB of text, beside compress. Both sides read a file from the page
-// cache and write to /dev/null. The goals are 0.8 of its speed for compression and 1.0 for
-// expansion.
+// Compresses and expands text and random bytes, beside compress. Both sides read a file from the
+// page cache and write to /dev/null.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,9 +14,13 @@
 
 namespace {
 
-constexpr size_t kTextSize = 100'000'000;
+constexpr size_t kDataSize = 64'000'000;
 constexpr size_t kBufferSize = 32764;
-constexpr int kRounds = 3;
+constexpr double kCompressionGoal = 1.2;
+constexpr double kExpansionGoal = 1.5;
+
+/// compress says so in its exit status when its output is the larger.
+constexpr int kCompressGrew = 2;
 
 /// Made-up words with the letter and word frequencies of prose.
 std::string makeText() {
@@ -30,11 +33,22 @@ std::string makeText() {
     }
     std::uniform_real_distribution<double> share;
     std::string text;
-    while (text.size() < kTextSize) {
+    while (text.size() < kDataSize) {
         text += words[static_cast<size_t>(std::pow(words.size(), share(random))) - 1];
         text += random() % 12 == 0 ? ".\n" : " ";
     }
     return text;
+}
+
+/// Bytes that do not compress at all.
+std::string makeNoise() {
+    std::mt19937_64 random(2);
+    std::string noise(kDataSize, '\0');
+    for (size_t at = 0; at < noise.size(); at += sizeof(uint64_t)) {
+        uint64_t word = random();
+        memcpy(&noise[at], &word, std::min(sizeof word, noise.size() - at));
+    }
+    return noise;
 }
 
 void convert(decltype(&cmExpandData) engine, const std::string& from, const std::string& to) {
@@ -57,42 +71,67 @@ void convert(decltype(&cmExpandData) engine, const std::string& from, const std:
     close(target);
 }
 
-template <typename Work>
-double bestRate(Work work) {
-    return kTextSize / 1e6 / bestSecondsOf(kRounds, work);
+void compress(const std::string& from, const std::string& to) {
+    cmInitCompress(kMaxCompressBits);
+    convert(cmCompressData, from, to);
 }
 
-template <typename Work>
-void compare(const char* what, Work work, const std::string& baseline, const std::string& file) {
-    double ours = bestRate(work);
-    double theirs = bestRate([&] {
-        require(run({"sh", "-c", baseline + " <\"$0\" >/dev/null", file}).status == 0, baseline);
-    });
-    std::printf("%-12s %4.0f MB/s   %-13s %4.0f MB/s   ratio %.2f\n", what, ours, baseline.c_str(),
-                theirs, ours / theirs);
+void expand(const std::string& from, const std::string& to) {
+    cmInitExpand(kMaxExpandBits);
+    convert(cmExpandData, from, to);
+}
+
+/// The files of one kind of data: as it is, compressed here, and compressed with compress's magic.
+struct Sample {
+    const char* name;
+    std::string plain;
+    std::string packed;
+    std::string foreign;
+};
+
+Sample prepare(const TempDir& directory, const char* name, const std::string& data) {
+    Sample sample = {name, directory.write(name, data), directory.path(std::string(name) + ".lzw")};
+    compress(sample.plain, sample.packed);
+    std::string back = directory.path(std::string(name) + ".back");
+    expand(sample.packed, back);
+    require(readFile(back) == data, "the round trip");
+    sample.foreign = directory.write(std::string(name) + ".Z",
+                                     readFile(sample.packed).replace(0, 2, "\x1f\x9d"));
+    return sample;
+}
+
+void runCompress(const std::string& arguments, const std::string& file) {
+    int status = run({"sh", "-c", "compress " + arguments + " <\"$0\" >/dev/null", file}).status;
+    require(status == 0 || status == kCompressGrew, "compress");
+}
+
+template <typename Ours, typename Theirs>
+void compare(const char* what, const Sample& sample, double goal, Ours ours, Theirs theirs) {
+    std::vector<double> rates, theirRates, ratios;
+    for (int round = 0; round < kRatioRounds; ++round) {
+        double ourSeconds = secondsOf(ours);
+        double theirSeconds = secondsOf(theirs);
+        rates.push_back(kDataSize / 1e6 / ourSeconds);
+        theirRates.push_back(kDataSize / 1e6 / theirSeconds);
+        ratios.push_back(theirSeconds / ourSeconds);
+    }
+    std::printf("%-11s of %-6s %4.0f MB/s, compress %4.0f MB/s, ratio %.2f", what, sample.name,
+                median(rates), median(theirRates), median(ratios));
+    printGoal(median(ratios), goal);
 }
 
 }  // namespace
 
 int main() {
     TempDir directory;
-    std::string text = directory.write("text", makeText());
-    std::string packed = directory.path("packed");
-    auto compressTo = [&](const std::string& target) {
-        cmInitCompress(kMaxCompressBits);
-        convert(cmCompressData, text, target);
-    };
-    auto expandTo = [&](const std::string& target) {
-        cmInitExpand(kMaxExpandBits);
-        convert(cmExpandData, packed, target);
-    };
-    compressTo(packed);
-    expandTo(directory.path("back"));
-    require(readFile(directory.path("back")) == readFile(text), "the round trip");
-    std::string foreign = directory.write("packed.Z", readFile(packed).replace(0, 2, "\x1f\x9d"));
-
-    compare(
-        "compression", [&] { compressTo("/dev/null"); }, "compress -b12", text);
-    compare(
-        "expansion", [&] { expandTo("/dev/null"); }, "compress -d", foreign);
+    for (const Sample& sample :
+         {prepare(directory, "text", makeText()), prepare(directory, "random", makeNoise())}) {
+        compare(
+            "compression", sample, kCompressionGoal, [&] { compress(sample.plain, "/dev/null"); },
+            [&] { runCompress("-b12", sample.plain); });
+        compare(
+            "expansion", sample, kExpansionGoal, [&] { expand(sample.packed, "/dev/null"); },
+            [&] { runCompress("-d", sample.foreign); });
+    }
+    return closingLine();
 }

@@ -19,9 +19,8 @@
 namespace {
 
 constexpr uint64_t kHugeSize = uint64_t{5} << 30;
-constexpr long kMaxPeakKilobytes = 10 * 1024;
-constexpr double kLeastRatio = 0.8;
-constexpr int kRounds = 7;
+constexpr double kMaxPeakMebibytes = 10;
+constexpr double kStreamGoal = 0.95;
 
 constexpr size_t kHeaderSize = 4;
 constexpr size_t kVerbSize = 32768;
@@ -72,7 +71,7 @@ uint64_t restore(ApiClient& client, UInt64Pair id, Take take) {
     return at;
 }
 
-bool hugeObject(ApiClient& client) {
+void hugeObject(ApiClient& client) {
     // Every word holds its own position.
     std::vector<uint64_t> words(kCallSize / sizeof(uint64_t));
     auto contentAt = [&](uint64_t at) {
@@ -91,14 +90,16 @@ bool hugeObject(ApiClient& client) {
             intact = intact && piece == contentAt(at);
         });
     });
-    intact = intact && size == kHugeSize;
+    require(intact && size == kHugeSize, "the 5 GiB object came back damaged");
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    printf("5 GiB through vrnserv: %s; out %.0f MB/s, in %.0f MB/s; peak memory %.1f MiB\n",
-           intact ? "intact" : "DAMAGED", kHugeSize / out / 1e6, kHugeSize / in / 1e6,
-           usage.ru_maxrss / 1024.0);
-    return intact && usage.ru_maxrss < kMaxPeakKilobytes;
+    double peak = usage.ru_maxrss / 1024.0;
+    printf(
+        "5 GiB through vrnserv: out %.0f MB/s, in %.0f MB/s; peak memory %.1f MiB; "
+        "goal below %.0f MiB: %s\n",
+        kHugeSize / out / 1e6, kHugeSize / in / 1e6, peak, kMaxPeakMebibytes,
+        verdict(peak < kMaxPeakMebibytes));
 }
 
 std::string dataVerbs(size_t count) {
@@ -211,12 +212,7 @@ Times throughBareSocket(uint16_t port, Sizes sizes) {
     return {out, in};
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-bool streams(uint16_t serverPort, Sizes sizes) {
+void streams(uint16_t serverPort, Sizes sizes) {
     uint16_t port = 0;
     int listener = listenOnLoopback(port);
     auto measure = [&](Times (*client)(uint16_t, Sizes)) {
@@ -224,7 +220,7 @@ bool streams(uint16_t serverPort, Sizes sizes) {
         return client(port, sizes);
     };
     std::vector<double> outRates, inRates, outRatios, inRatios;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRatioRounds; ++round) {
         Times library = measure(throughLibrary);
         Times bare = measure(throughBareSocket);
         outRates.push_back(kStreamSize / library.out / 1e6);
@@ -233,12 +229,14 @@ bool streams(uint16_t serverPort, Sizes sizes) {
         inRatios.push_back(bare.in / library.in);
     }
     close(listener);
-    printf(
-        "buffer %2d KB, window %2d KB: backup %5.0f MB/s, %.2f x the bare socket; "
-        "restore %5.0f MB/s, %.2f x\n",
-        sizes.bufferKilobytes, sizes.windowKilobytes, median(outRates), median(outRatios),
-        median(inRates), median(inRatios));
-    return std::min(median(outRatios), median(inRatios)) >= kLeastRatio;
+    auto print = [&](const char* what, const std::vector<double>& rates,
+                     const std::vector<double>& ratios) {
+        printf("%-7s buffer %2d KB, window %2d KB: %5.0f MB/s, %.2f x the bare socket", what,
+               sizes.bufferKilobytes, sizes.windowKilobytes, median(rates), median(ratios));
+        printGoal(median(ratios), kStreamGoal);
+    };
+    print("backup", outRates, outRatios);
+    print("restore", inRates, inRatios);
 }
 
 double objectsPerSecond(ApiClient& client, int transactions, int objectsInEach) {
@@ -264,20 +262,19 @@ void smallObjects(ApiClient& client) {
         batched, batched / singly);
 }
 
-bool withServer() {
+void withServer() {
     StoreServer server;
     ApiClient client(server.port());
     check(client.openFileSpace());
     smallObjects(client);
-    return hugeObject(client);
+    hugeObject(client);
 }
 
 }  // namespace
 
 int main() {
-    bool met = withServer();  // first, while the peak memory is still the library's
+    withServer();  // first, while the peak memory is still the library's
     StoreServer server;
-    for (Sizes sizes : {Sizes{8, 16}, Sizes{32, 24}}) met = streams(server.port(), sizes) && met;
-    if (!met) puts("A figure has missed its mark.");
-    return met ? 0 : 1;
+    for (Sizes sizes : {Sizes{8, 16}, Sizes{32, 24}}) streams(server.port(), sizes);
+    return closingLine();
 }

@@ -23,18 +23,25 @@ struct StringTable {
 
     uint32_t slots[kSlots];
 
-    static uint32_t keyOf(uint32_t prefix, uint32_t byte) {
-        return byte << kMaxCompressBits | prefix;
+    /// What a slot holds for a string, less its code.
+    static uint32_t tagOf(uint32_t prefix, uint32_t byte) {
+        return (byte << kMaxCompressBits | prefix) << kMaxCompressBits;
+    }
+
+    static uint32_t homeOf(uint32_t prefix, uint32_t byte) {
+        constexpr uint32_t kScatter = 0x9E3779B1;  // 2^32 over the golden ratio
+        return (byte * kScatter >> (32 - kSlotBits)) ^ prefix << kSpareBits;
+    }
+
+    /// The code that the slot holds for the string with `tag`, or 0. No string has code 0.
+    static uint32_t codeIn(uint32_t slot, uint32_t tag) {
+        uint32_t code = slot ^ tag;
+        return code - 1 < kCodeMask ? code : 0;
     }
 
     /// The slot that holds the string, or the empty one where it belongs.
-    uint32_t& find(uint32_t prefix, uint32_t byte) {
-        constexpr uint32_t kScatter = 0x9E3779B1;  // 2^32 over the golden ratio
-        uint32_t key = keyOf(prefix, byte);
-        uint32_t index = (byte * kScatter >> (32 - kSlotBits)) ^ prefix << kSpareBits;
-        while (slots[index] >> kMaxCompressBits != key && slots[index] != 0) {
-            index = (index + 1) % kSlots;
-        }
+    uint32_t& find(uint32_t index, uint32_t tag) {
+        while (slots[index] != 0 && codeIn(slots[index], tag) == 0) index = (index + 1) % kSlots;
         return slots[index];
     }
 
@@ -92,19 +99,27 @@ struct {
     GroupWriter writer;
 } stream;
 
-// False when the output is full.
-bool writeCode(uint32_t code) {
-    uint32_t bits = stream.width.bits;
-    stream.writer.put(code, bits);
+// Ends the group after a code; false when the output is full. Kept out of line, since most codes
+// only go into the group.
+[[gnu::noinline]] bool endGroup(uint32_t code, uint32_t bits) {
     if (code == kClearCode) {
         stream.width = {};
     } else if (stream.nextFree > stream.width.largest) {
         stream.width.grow(stream.maxBits);
         trNlsPrintf(tr::kCompress, msg::kCompressWider, stream.width.bits);
-    } else if (stream.writer.bitOffset < 8 * bits) {
-        return true;
     }
     return stream.writer.finish(bits);
+}
+
+// False when the output is full.
+inline bool writeCode(uint32_t code) {
+    uint32_t bits = stream.width.bits;
+    stream.writer.put(code, bits);
+    if (code != kClearCode && stream.nextFree <= stream.width.largest &&
+        stream.writer.bitOffset < 8 * bits) {
+        return true;
+    }
+    return endGroup(code, bits);
 }
 
 State clearTable(bool outputHasRoom) {
@@ -126,14 +141,22 @@ State compressInput() {
     State state = State::inputUsed;
     while (next != end && state == State::inputUsed) {
         uint32_t byte = *next++;
-        uint32_t& slot = strings.find(prefix, byte);
+        uint32_t tag = StringTable::tagOf(prefix, byte);
+        uint32_t home = StringTable::homeOf(prefix, byte);
+
+        // Most strings are known and at home: this test alone decides, with one branch.
+        if (uint32_t code = StringTable::codeIn(strings.slots[home], tag)) {
+            prefix = code;
+            continue;
+        }
+        uint32_t& slot = strings.find(home, tag);
         if (slot != 0) {
-            prefix = slot & StringTable::kCodeMask;
+            prefix = slot ^ tag;
             continue;
         }
         bool hasRoom = writeCode(prefix);
         if (stream.nextFree < codeLimit) {
-            slot = StringTable::keyOf(prefix, byte) << kMaxCompressBits | stream.nextFree++;
+            slot = tag | stream.nextFree++;
             if (!hasRoom) state = State::outputFull;
         } else {
             state = clearTable(hasRoom);

@@ -1,6 +1,8 @@
 // Cutting an object's data into Data verbs, plain or compressed, with a Confirm now and then.
 #include "api/data_sender.h"
 
+#include <algorithm>
+
 #include "api/heap.h"
 #include "api/transaction_state.h"
 #include "api/uint64_pair.h"
@@ -36,11 +38,17 @@ size_t frameDataVerb(Session& session, SendWork& work, Compression compression, 
     return body;
 }
 
+// Puts the data header into `target` when the stream begins; returns its size or 0.
+size_t startStream(MutableBytes target, SendWork& work) {
+    size_t header = work.headerWritten ? 0 : copyBytes(target, bytesOf(ObjDataHeader{}));
+    work.headerWritten = true;
+    return header;
+}
+
 // Moves the next of the stream from `source` to `target`, the data header before all else, and
 // returns how much that is.
 size_t ApiObjRead(Bytes& source, MutableBytes target, SendWork& work) {
-    size_t header = work.headerWritten ? 0 : copyBytes(target, bytesOf(ObjDataHeader{}));
-    work.headerWritten = true;
+    size_t header = startStream(target, work);
     size_t taken = copyBytes(target.subspan(header), source);
     source = source.subspan(taken);
     return header + taken;
@@ -55,10 +63,14 @@ int confirm(Session& session, SendWork& work, uint32_t interval, const char* sen
     return code;
 }
 
+// Each Data verb leaves with its head from the verb buffer and its data from the caller's memory.
 int UncompressedObjSend(Session& session, Bytes source, SendWork& work) {
     while (!source.empty()) {
-        size_t payload = ApiObjRead(source, payloadArea(session, work), work);
-        size_t body = frameDataVerb(session, work, Compression::none, payload);
+        MutableBytes area = payloadArea(session, work);
+        size_t header = startStream(area, work);
+        Bytes data = source.first(std::min(source.size(), area.size() - header));
+        source = source.subspan(data.size());
+        size_t body = frameDataVerb(session, work, Compression::none, header + data.size());
         Incr64(&work.bytesIn, work.bytesIn, body);
         if (confirmIsDue(work)) {
             int code = confirm(session, work, kPlainConfirmInterval, "UncompressedObjSend");
@@ -67,7 +79,8 @@ int UncompressedObjSend(Session& session, Bytes source, SendWork& work) {
         trPrintf(tr::kApi, "SendData:  readLen = %hd\n", static_cast<short>(body));
         trPrintf(tr::kApi, "UncompressedObjSend: Sending a %u byte DataVerb.\n",
                  static_cast<unsigned>(sizeof(VerbHeader) + body));
-        if (int code = sessSendVerb(session, verbBufferOf(session))) return code;
+        Bytes head = verbBufferOf(session).first(sizeof(VerbHeader) + body - data.size());
+        if (int code = sessSendVerbParts(session, head, data)) return code;
     }
     return VRN_RC_OK;
 }

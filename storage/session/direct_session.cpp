@@ -182,16 +182,25 @@ int directSessRecvVerb(Session& session, MutableBytes buffer) {
 }
 
 int directSessSendVerb(Session& session, Bytes buffer) {
-    if (!transitionAllowed(session, SessionEvent::send)) return rc::kProtocolViolation;
     Bytes verb = verbIn(buffer);
-    if (verb.empty()) return rc::kInvalidArgument;
-    traceVerb("Sending", headerOf(verb));
+    return directSessSendVerbParts(session, verb, {});
+}
+
+int directSessSendVerbParts(Session& session, Bytes head, Bytes tail) {
+    if (!transitionAllowed(session, SessionEvent::send)) return rc::kProtocolViolation;
+    size_t length = head.size() + tail.size();
+    if (head.size() < sizeof(VerbHeader) || headerOf(head).length != length ||
+        length > kVerbBufferSize) {
+        return rc::kInvalidArgument;
+    }
+    traceVerb("Sending", headerOf(head));
 
     // A secret leaves at once, so that it does not outstay its mark in the send buffer.
-    session.secret = isSecret(headerOf(verb).type);
+    session.secret = isSecret(headerOf(head).type);
     ScopeGuard unmark([&] { session.secret = false; });
     takeSample(InstrSample::beforeSend);
-    int code = methodOf(session).write(session, verb);
+    int code = methodOf(session).write(session, head);
+    if (code == 0 && !tail.empty()) code = methodOf(session).write(session, tail);
     if (code == 0 && session.secret) code = methodOf(session).flush(session);
     takeSample(InstrSample::afterSend);
     return methodResult(session, code, msg::kVerbUnsent) ? closeWith(session, code) : 0;

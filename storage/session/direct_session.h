@@ -8,5 +8,6 @@ int directSessInit(Session& session);
 int directSessOpen(Session& session);
 int directSessRecvVerb(Session& session, MutableBytes buffer);
 int directSessSendVerb(Session& session, Bytes buffer);
+int directSessSendVerbParts(Session& session, Bytes head, Bytes tail);
 int directSessClose(Session& session);
 int directSessTerminate(Session& session);

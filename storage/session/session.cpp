@@ -29,6 +29,11 @@ int sessSendVerb(Session& session, Bytes buffer) {
                                  : directSessSendVerb(session, buffer);
 }
 
+int sessSendVerbParts(Session& session, Bytes head, Bytes tail) {
+    return throughAgent(session) ? TcaSessSendVerbParts(session, head, tail)
+                                 : directSessSendVerbParts(session, head, tail);
+}
+
 int sessClose(Session& session) {
     return throughAgent(session) ? TcaSessClose(session) : directSessClose(session);
 }

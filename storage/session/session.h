@@ -132,6 +132,10 @@ int sessRecvVerb(Session& session, MutableBytes buffer);
 /// receive or the close. A failure closes the session. If verbIn(buffer) is empty it gives 109.
 int sessSendVerb(Session& session, Bytes buffer);
 
+/// The same for a verb whose first bytes are `head` and whose rest is `tail`, its length counting
+/// both. It travels as if it lay whole in one buffer; a large tail leaves from where it lies.
+int sessSendVerbParts(Session& session, Bytes head, Bytes tail);
+
 /// Signs off and disconnects.
 int sessClose(Session& session);
 

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,33 @@ int connectTo(int socketFd, const sockaddr_in& server) {
     int error = 0;
     socklen_t size = sizeof error;
     return getsockopt(socketFd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 ? error : errno;
+}
+
+/// Sends what is pending and then `more`, and empties the buffer. Returns 0 or -50, after which
+/// the buffer keeps its contents.
+int sendPending(Session& session, Bytes more) {
+    Bytes pending = pendingBytes(session);
+    for (Bytes head = pending, tail = more; !head.empty() || !tail.empty();) {
+        iovec parts[] = {{const_cast<uint8_t*>(head.data()), head.size()},
+                         {const_cast<uint8_t*>(tail.data()), tail.size()}};
+        msghdr message = {.msg_iov = parts, .msg_iovlen = std::size(parts)};
+        ssize_t count = sendmsg(session.socketFd, &message, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            trNlsLogPrintf(tr::kComm, msg::kTcpSendFailed, errno, session.socketFd);
+            return rc::kCommFailure;
+        }
+        trPrintf(tr::kComm, "TcpFlush(): %zd of %zu bytes sent.\n", count,
+                 head.size() + tail.size());
+        size_t fromHead = std::min<size_t>(count, head.size());
+        if (fromHead > 0) dump(session, "Sent", head.first(fromHead));
+        if (size_t(count) > fromHead) dump(session, "Sent", tail.first(count - fromHead));
+        head = head.subspan(fromHead);
+        tail = tail.subspan(count - fromHead);
+    }
+    if (session.secret && !pending.empty()) wipe(session.sendBuffer, pending.size());
+    session.sendNext = session.sendBuffer;
+    return 0;
 }
 
 }  // namespace
@@ -161,33 +189,21 @@ int TcpWrite(Session& session, Bytes data) {
     if (!hasSocket(session)) return rc::kCommFailure;
     dump(session, "Buffered", data);
 
-    uint8_t* end = session.sendBuffer + sendBufferSize();
-    while (!data.empty()) {
-        if (session.sendNext == end && TcpFlush(session) != 0) return rc::kCommFailure;
-        size_t taken = copyBytes({session.sendNext, end}, data);
-        session.sendNext += taken;
-        data = data.subspan(taken);
+    // Bytes that would fill the buffer, once or again and again, leave at once and from where they
+    // lie: what is pending and the first of `data` in one send. Only the rest is copied.
+    size_t size = sendBufferSize();
+    size_t pending = pendingBytes(session).size();
+    if (pending + data.size() > size) {
+        size_t leaving = (pending + data.size() - 1) / size * size;
+        Bytes direct = data.first(leaving - pending);
+        if (sendPending(session, direct) != 0) return rc::kCommFailure;
+        data = data.subspan(direct.size());
     }
+    session.sendNext += copyBytes({session.sendNext, session.sendBuffer + size}, data);
     return 0;
 }
 
-int TcpFlush(Session& session) {
-    MutableBytes pending = pendingBytes(session);
-    for (Bytes rest = pending; !rest.empty();) {
-        ssize_t count = send(session.socketFd, rest.data(), rest.size(), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            trNlsLogPrintf(tr::kComm, msg::kTcpSendFailed, errno, session.socketFd);
-            return rc::kCommFailure;
-        }
-        trPrintf(tr::kComm, "TcpFlush(): %zd of %zu bytes sent.\n", count, rest.size());
-        dump(session, "Sent", rest.first(count));
-        rest = rest.subspan(count);
-    }
-    if (session.secret && !pending.empty()) wipe(pending.data(), pending.size());
-    session.sendNext = session.sendBuffer;
-    return 0;
-}
+int TcpFlush(Session& session) { return sendPending(session, {}); }
 
 int TcpClose(Session& session) {
     if (session.closeAbort) {

@@ -158,6 +158,15 @@ int TcaSessSendVerb(Session& session, Bytes buffer) {
     return request(session, TcaRequest::sendVerb);
 }
 
+int TcaSessSendVerbParts(Session& session, Bytes head, Bytes tail) {
+    if (!isAgentRunning()) return rc::kAgentEnded;
+    MutableBytes verb = shrMemP->largeVerb;
+    if (head.size() + tail.size() > verb.size()) return rc::kInvalidArgument;
+    if (head.data() != verb.data()) memmove(verb.data(), head.data(), head.size());
+    copyBytes(verb.subspan(head.size()), tail);
+    return TcaSessSendVerb(session, verb);
+}
+
 int TcaSessRecvVerb(Session& session, MutableBytes buffer) {
     if (!isAgentRunning()) return rc::kAgentEnded;
     bool small = buffer.data() != shrMemP->largeVerb;

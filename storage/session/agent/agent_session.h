@@ -17,6 +17,9 @@ int TcaSessOpen(Session& session);
 int TcaSessRecvVerb(Session& session, MutableBytes buffer);
 int TcaSessSendVerb(Session& session, Bytes buffer);
 
+/// Puts the verb together in the session's verb buffer, where `head` may already lie.
+int TcaSessSendVerbParts(Session& session, Bytes head, Bytes tail);
+
 int TcaSessClose(Session& session);
 
 /// Ends the agent and removes the segment and the semaphores.

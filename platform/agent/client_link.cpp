@@ -81,6 +81,9 @@ TcaShrMemBlock* attachSegment(int segmentId) {
 
 TcaRequest awaitRequest() {
     // Waits for zero and raises it again in one step, so that each release counts once.
+    sembuf takeIfReleased[] = {{kStartSemaphore, 0, IPC_NOWAIT}, {kStartSemaphore, 1, 0}};
+    if (spinOn([&] { return semop(semaphoreId, takeIfReleased, 2); }) == 0) return segment->request;
+
     sembuf take[] = {{kStartSemaphore, 0, 0}, {kStartSemaphore, 1, 0}};
     while (semop(semaphoreId, take, std::size(take)) != 0) {
         if (errno != EINTR) abandon();

@@ -101,6 +101,9 @@ void killAgent() {
 bool WakeUpTCA() { return setSemaphore(kBusySemaphore, 1) && setSemaphore(kStartSemaphore, 0); }
 
 bool WaitForTCA() {
+    sembuf ifIdle = {.sem_num = kBusySemaphore, .sem_flg = IPC_NOWAIT};
+    spinOn([&] { return semop(semaphoreId, &ifIdle, 1); });
+
     sembuf untilIdle = {.sem_num = kBusySemaphore};
     while (isAgentRunning() && semtimedop(semaphoreId, &untilIdle, 1, &kLookInterval) != 0) {
         if (errno == EAGAIN || errno == EINTR) {

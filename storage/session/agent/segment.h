@@ -6,6 +6,9 @@
 // agent that maps the segment at the same address; the library never follows one.
 #pragma once
 
+#include <time.h>
+
+#include <cerrno>
 #include <cstddef>
 
 #include "services/options.h"
@@ -22,6 +25,26 @@ extern const char kAgentIdentification[];
 enum class AgentExit { badCall = 200, noPasswordFile, noRepository };
 
 enum AgentSemaphore : unsigned short { kBusySemaphore, kStartSemaphore, kSemaphoreCount };
+
+/// How long each side keeps looking for the other's turn to end before it sleeps. A turn mostly
+/// ends within microseconds, and waking a sleeper can take longer than that on a busy machine.
+inline constexpr int64_t kAgentSpinNanoseconds = 50'000;
+
+inline int64_t monotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * int64_t{1'000'000'000} + now.tv_nsec;
+}
+
+/// Repeats `attempt` until it succeeds, fails for good, or kAgentSpinNanoseconds have gone by, and
+/// returns its last result. A failure with EAGAIN is not for good.
+template <typename Attempt>
+int spinOn(Attempt attempt) {
+    int64_t until = monotonicNanoseconds() + kAgentSpinNanoseconds;
+    int result = attempt();
+    while (result != 0 && errno == EAGAIN && monotonicNanoseconds() < until) result = attempt();
+    return result;
+}
 
 enum class TcaRequest : uint32_t {
     initialise = 1,

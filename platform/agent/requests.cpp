@@ -117,18 +117,21 @@ MutableBytes sharedVerbBuffer() {
     return shared->smallBuffer ? MutableBytes(shared->smallVerb) : MutableBytes(shared->largeVerb);
 }
 
-// The header of a verb that the small buffer cuts short tells the library so.
+// A verb for the large buffer goes straight there. The header of a verb that the small buffer cuts
+// short tells the library so.
 int receiveVerb() {
+    if (!shared->smallBuffer) return sessRecvVerb(session, shared->largeVerb);
     int result = sessRecvVerb(session, verbBuffer);
-    if (result == rc::kOk) copyBytes(sharedVerbBuffer(), verbIn(verbBuffer));
+    if (result == rc::kOk) copyBytes(shared->smallVerb, verbIn(verbBuffer));
     return result;
 }
 
+// The agent goes by its own copy of the header; the rest leaves from the segment. So nothing of a
+// verb that carries passwords stays behind here.
 int sendVerb() {
-    MutableBytes verb(verbBuffer, copyBytes(verbBuffer, verbIn(sharedVerbBuffer())));
-    int result = sessSendVerb(session, verb);
-    if (headerOf(verb).type == VerbType::verUpd) wipe(verb.data(), verb.size());
-    return result;
+    Bytes verb = verbIn(sharedVerbBuffer());
+    MutableBytes header(verbBuffer, copyBytes({verbBuffer, sizeof(VerbHeader)}, verb));
+    return sessSendVerbParts(session, header, verb.subspan(header.size()));
 }
 
 int perform(TcaRequest request) {

@@ -30,11 +30,12 @@ struct EndObjDataVerb {
 };
 static_assert(sizeof(EndObjDataVerb) == 13);
 
-int receive(VerbReader& verb) {
-    int code = verb.receive();
+int traceFailure(int code) {
     if (code != VRN_RC_OK) trPrintf(tr::kApi, "sessRecvVerb received rc = %d\n", code);
     return code;
 }
+
+int receive(VerbReader& verb) { return traceFailure(verb.receive()); }
 
 int outOfSequence(const VerbReader& verb) {
     trLogPrintf(tr::kTxn, "Out of sequence verb: verb = %#x\n", static_cast<unsigned>(verb.type()));
@@ -133,12 +134,27 @@ void takeRange(ObjectProgress& object, Bytes body) {
     object.undelivered = body;
 }
 
-int takeNextVerb(Session& session, GetWork& work) {
-    VerbReader verb(session);
-    if (int code = receive(verb)) return code;
+// Where the body of the next Data verb may go at once: the room left in the buffer, as far as the
+// body is known to be nothing but data of the record in hand.
+MutableBytes roomForData(const ObjectProgress& object, const ApiBuffer& buffer) {
+    if (object.firstVerb || object.compressed || !object.typeRead || object.headerBytes > 0) {
+        return {};
+    }
+    MutableBytes whole(static_cast<uint8_t*>(buffer.data), buffer.length);
+    MutableBytes room = whole.subspan(buffer.used);
+    return room.first(std::min<uint64_t>(room.size(), wholeOf(object.remaining)));
+}
+
+int takeNextVerb(Session& session, GetWork& work, ApiBuffer& buffer) {
     ObjectProgress& object = work.object;
+    VerbReader verb(session);
+    size_t taken = 0;
+    if (int code = traceFailure(verb.receive(roomForData(object, buffer), taken))) return code;
+    buffer.used += taken;
+    Decr64(&object.remaining, object.remaining, taken);
+
     switch (verb.type()) {
-        case VerbType::data: return takeData(session, work, verb.body());
+        case VerbType::data: return takeData(session, work, verb.body().subspan(taken));
         case VerbType::partialObjData: takeRange(object, verb.body()); break;
         case VerbType::confirm: answerConfirm(session); break;
         case VerbType::endObjData: setOutcome(object, endOfObject(verb, work)); break;
@@ -270,7 +286,8 @@ int RestoreObj(Session& session, GetWork& work, ApiBuffer& buffer) {
     while (code == VRN_RC_OK) {
         code = GetLeftOver(session, work, buffer);
         if (code != VRN_RC_OK) break;
-        code = object.outcome == VRN_RC_MORE ? takeNextVerb(session, work) : finalOutcome(object);
+        code = object.outcome == VRN_RC_MORE ? takeNextVerb(session, work, buffer)
+                                             : finalOutcome(object);
     }
     if (code == VRN_RC_MORE) return code;
 

@@ -112,7 +112,7 @@ int authenticateAsAsked(Session& session) {
     return logFailure(code, msg::kOpenAuthResultFailed) ? closeWith(session, code) : 0;
 }
 
-int readFrame(Session& session, MutableBytes buffer) {
+int readFrame(Session& session, MutableBytes buffer, MutableBytes data, size_t& taken) {
     VerbHeader header{};
     int code = methodOf(session).read(session, mutableBytesOf(header));
     copyBytes(buffer, bytesOf(header));
@@ -125,7 +125,10 @@ int readFrame(Session& session, MutableBytes buffer) {
     if (code != 0) return methodResult(session, code, msg::kVerbHeaderUnread);
 
     session.secret = isSecret(header.type);
-    code = methodOf(session).read(session, buffer.first(length).subspan(sizeof header));
+    MutableBytes body = buffer.first(length).subspan(sizeof header);
+    taken = header.type == VerbType::data ? std::min(data.size(), body.size()) : 0;
+    if (taken > 0) code = methodOf(session).read(session, data.first(taken));
+    if (code == 0) code = methodOf(session).read(session, body.subspan(taken));
     session.secret = false;
     return methodResult(session, code, msg::kVerbBodyUnread);
 }
@@ -172,9 +175,16 @@ int directSessOpen(Session& session) {
 }
 
 int directSessRecvVerb(Session& session, MutableBytes buffer) {
+    size_t taken = 0;
+    return directSessRecvVerbInto(session, buffer, {}, taken);
+}
+
+int directSessRecvVerbInto(Session& session, MutableBytes buffer, MutableBytes data,
+                           size_t& taken) {
+    taken = 0;
     if (!transitionAllowed(session, SessionEvent::receive)) return rc::kProtocolViolation;
     takeSample(InstrSample::beforeReceive);
-    int code = readFrame(session, buffer);
+    int code = readFrame(session, buffer, data, taken);
     takeSample(InstrSample::afterReceive);
     if (code != 0) return closeWith(session, code);
     traceVerb("Received", headerOf(buffer));

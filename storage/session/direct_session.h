@@ -7,6 +7,7 @@
 int directSessInit(Session& session);
 int directSessOpen(Session& session);
 int directSessRecvVerb(Session& session, MutableBytes buffer);
+int directSessRecvVerbInto(Session& session, MutableBytes buffer, MutableBytes data, size_t& taken);
 int directSessSendVerb(Session& session, Bytes buffer);
 int directSessSendVerbParts(Session& session, Bytes head, Bytes tail);
 int directSessClose(Session& session);

@@ -24,6 +24,12 @@ int sessRecvVerb(Session& session, MutableBytes buffer) {
                                  : directSessRecvVerb(session, buffer);
 }
 
+int sessRecvVerbInto(Session& session, MutableBytes buffer, MutableBytes data, size_t& taken) {
+    taken = 0;
+    return throughAgent(session) ? TcaSessRecvVerb(session, buffer)
+                                 : directSessRecvVerbInto(session, buffer, data, taken);
+}
+
 int sessSendVerb(Session& session, Bytes buffer) {
     return throughAgent(session) ? TcaSessSendVerb(session, buffer)
                                  : directSessSendVerb(session, buffer);

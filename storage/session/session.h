@@ -128,6 +128,11 @@ int sessOpen(Session& session);
 /// Receives one whole verb. A failure, which a verb too long for `buffer` is, closes the session.
 int sessRecvVerb(Session& session, MutableBytes buffer);
 
+/// The same, except that the body of a Data verb goes to `data` first, as much as fits, and `taken`
+/// says how much did. The rest lies in `buffer` where it would anyway, behind the header and room
+/// for the bytes that went to `data`.
+int sessRecvVerbInto(Session& session, MutableBytes buffer, MutableBytes data, size_t& taken);
+
 /// Sends the verb at the start of `buffer`, or at least queues it: it has left before the next
 /// receive or the close. A failure closes the session. If verbIn(buffer) is empty it gives 109.
 int sessSendVerb(Session& session, Bytes buffer);

@@ -5,7 +5,12 @@
 #include "services/code_set.h"
 
 int VerbReader::receive() {
-    int code = sessRecvVerb(session_, buffer_);
+    size_t taken = 0;
+    return receive({}, taken);
+}
+
+int VerbReader::receive(MutableBytes data, size_t& taken) {
+    int code = sessRecvVerbInto(session_, buffer_, data, taken);
     variableArea_ = {};
     ok_ = code == 0;
     return code;

@@ -22,6 +22,9 @@ public:
 
     /// Receives the next verb into the buffer. Returns the code of sessRecvVerb.
     int receive();
+    /// The same, sending what it can of a Data verb's body to `data`, as sessRecvVerbInto does. The
+    /// body() then begins with the `taken` bytes of room for what went there.
+    int receive(MutableBytes data, size_t& taken);
 
     bool ok() const { return ok_; }
     VerbType type() const { return headerOf(buffer_).type; }

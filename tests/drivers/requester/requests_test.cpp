@@ -248,7 +248,10 @@ TEST_F(Requests, TheRestOfAReplyIsAwaitedAsTheReceiveModeSays) {
     auto fetch = [&](const std::vector<CommScript::Arrival>& between) {
         script.arrivals.clear();
         reply(kSuccess + '\0' + std::string(300, 'x'));
-        script.arrivals.insert(script.arrivals.begin() + 1, between.begin(), between.end());
+        // Inserting nothing into the middle of a deque may leave an element moved from.
+        if (!between.empty()) {
+            script.arrivals.insert(script.arrivals.begin() + 1, between.begin(), between.end());
+        }
         return ending(app.run(statement(kFetch, nullptr, row.area())));
     };
     EXPECT_EQ(fetch({{"", 72}}), "0140 -1224 SQLCPGD1");

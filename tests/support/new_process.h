@@ -14,7 +14,7 @@
 /// process, takes on its failures and gives false, so that a test begins with
 ///     if (!inNewProcess()) return;
 inline bool inNewProcess() {
-    constexpr char kMark[] = "VARN_TEST_ALONE";
+    constexpr char kMark[] = "TEST_RUNS_ALONE";
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     const char* running = getenv(kMark);

@@ -123,7 +123,10 @@ int clpbp_exe_sqlubkup() {
     bool bringsList = clpbGlob.cmdcb.bpblk_flag != 0 && p.list1.entries != 0;
     pointAtBlock(p.list1.entries, 0, setUp && bringsList);
     pointAtMedia(p.media, isInBlock(p.media), 1, p.inlineMedia, setUp);
-    if (!setUp || p.directory.enter()) runBackup(p);
+    // Sent again to go on after a warning, a backup still means its files from the front end's
+    // directory, which its first reply has left.
+    bool entersDirectory = setUp || p.directory.path[0] != '\0';
+    if (!entersDirectory || p.directory.enter()) runBackup(p);
     return leaveDirectory(clp_send_cmdcb());
 }
 

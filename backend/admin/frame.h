@@ -33,7 +33,7 @@ int runInDirectory(DirectoryField<kPathSize>& directory, bool enter, const Work&
 }
 
 /// Tells whether a utility command comes for the first time, so that its pointers must be set and
-/// its directory entered. One that is sent again finds them as they were left.
+/// its directory entered. One that is sent again finds its pointers as they were left.
 inline bool needsSetUp(uint16_t setup_flag) {
     return setup_flag != 0 && clpbGlob.cmdcb.pwprompt != 0;
 }

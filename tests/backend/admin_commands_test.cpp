@@ -372,11 +372,12 @@ TEST_F(AdminCommands, ACommandSentAgainFindsItsBlocksAndThenReleasesThem) {
         std::string call;
         int32_t question;
         size_t slot;
-        size_t cleared;  ///< the word of the command block that tells it from a new command
+        size_t cleared;    ///< the word of the command block that tells it from a new command
+        bool entersAgain;  ///< its call runs in the front end's directory once more
     } cases[] = {
-        {kBackup, "sqlubkup", 2059, 0x68, at::kParm + 0x282},
-        {kLoad, "sqluload_api", 2059, 8, at::kParm + 0xae6e},
-        {kCreate, "sqlecrea_api", kPasswordNeeded, 0x550, at::kPwprompt + 2},
+        {kBackup, "sqlubkup", 2059, 0x68, at::kParm + 0x282, true},
+        {kLoad, "sqluload_api", 2059, 8, at::kParm + 0xae6e, false},
+        {kCreate, "sqlecrea_api", kPasswordNeeded, 0x550, at::kPwprompt + 2, true},
     };
     options().prompting = 1;
     for (const auto& c : cases) {
@@ -393,7 +394,9 @@ TEST_F(AdminCommands, ACommandSentAgainFindsItsBlocksAndThenReleasesThem) {
         seen.clear();
         serve(reply.put16(c.cleared, 0));
         EXPECT_EQ(seen, "b0");
-        EXPECT_TRUE(statements.takeLog().ends_with("reply\ncd /\n"));
+        std::string log = statements.takeLog();
+        EXPECT_EQ(log.starts_with("cd /home\n"), c.entersAgain) << log;
+        EXPECT_TRUE(log.ends_with("reply\ncd /\n"));
         EXPECT_EQ(allocations.live, 0);
     }
 }

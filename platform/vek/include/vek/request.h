@@ -169,8 +169,7 @@ struct sqlcmpnd {
     be32 count;
     be32 unused4;
     SubStatement statements[11];
-    be32
-        resultCount;  ///< out: the records that `results` holds, one for each sub-statement at most
+    be32 resultCount;  ///< out: the records in `results`, one for each sub-statement at most
     uint8_t* results;
     be32 resultWord;  ///< from the server
 };

@@ -129,12 +129,19 @@ int16_t cpicopen(Conversation& conversation, const cpic_conn_copy& copy, const P
 
 int16_t openPatiently(Conversation& conversation, const cpic_conn_copy& copy,
                       const PartnerNames& names, Caller caller) {
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        int16_t rc = cpicopen(conversation, copy, names, caller);
-        if (rc != commRc::kTryAgain) return rc;
-        sqlorest(kRetryPauseMs);
+    // Each attempt reports into a record of its own, so that a later success leaves the caller's
+    // as it was and a failure leaves what the last attempt wrote.
+    sqlcc_cond* callersRecord = caller.cond;
+    sqlcc_cond attemptsRecord;
+    caller.cond = &attemptsRecord;
+    int16_t rc = commRc::kTryAgain;
+    for (int attempt = 0; attempt < kOpenAttempts && rc == commRc::kTryAgain; ++attempt) {
+        attemptsRecord = *callersRecord;
+        rc = cpicopen(conversation, copy, names, caller);
+        if (rc == commRc::kTryAgain) sqlorest(kRetryPauseMs);
     }
-    return commRc::kTryAgain;
+    if (rc != commRc::kOk) *callersRecord = attemptsRecord;
+    return rc;
 }
 
 int16_t cpicclose(const ConversationId& id, sqlcc_disc_type type, Caller caller) {

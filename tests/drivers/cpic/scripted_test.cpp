@@ -281,7 +281,7 @@ TEST_F(Connect, RetriesAnAllocationFourTimesAndKeepsTheOldConversationMeanwhile)
         "INIT:*GLBSD** STPN:NODETP " + kGlobalNames + " SCST:2 SCSP:sesame SCSU:ann ALLC";
     const std::string paused = attempt + " rest:2000 ";
     script.codes["ALLC"] = {2, 2, 2};
-    EXPECT_EQ(driver.connect(), failed(0, 2, "cmallc"));
+    EXPECT_EQ(driver.connect(), "0");
     EXPECT_EQ(script.calls(), paused + paused + paused + attempt + " FLUS");
 
     script.codes["ALLC"] = {2, 2, 2, 2};
@@ -599,15 +599,15 @@ TEST_F(Interrupt, TriesToAllocateFourTimesAndPausesAfterEachRetryCode) {
         {{2, 2, 2}, "0", "ALLC rest:2000 ALLC rest:2000 ALLC rest:2000 ALLC SEND:7"},
         {{2}, "0", "ALLC rest:2000 ALLC SEND:7"},
         {{1}, failed(54, 1, "cmallc"), "ALLC"},
+        {{2, 1}, failed(54, 1, "cmallc"), "ALLC rest:2000 ALLC"},
     };
     for (const auto& test : cases) {
         Driver driver;
         driver.start();
         script.codes["ALLC"] = test.codes;
         script.pieces = {kReply};
-        // A success keeps what the failed attempts wrote into the condition record.
-        std::string outcome = driver.interrupt(driver.handle.ops.interruptVersion2);
-        EXPECT_EQ(test.outcome == "0" ? outcome.substr(0, 1) : outcome, test.outcome);
+        // A success leaves the condition record as it was, whatever the attempts before it wrote.
+        EXPECT_EQ(driver.interrupt(driver.handle.ops.interruptVersion2), test.outcome);
         std::istringstream calls(script.calls());
         std::string attempts;
         for (std::string call; calls >> call;) {

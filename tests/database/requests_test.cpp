@@ -223,6 +223,14 @@ TEST_F(Requests, ColumnsAreFoundByTheirNames) {
     EXPECT_EQ(token(), "no such table: nothing");
     EXPECT_EQ(nameColumns("t", {"N\" FROM t; DROP TABLE t; --"}), -9101);
     EXPECT_EQ(nameColumns("t", {"N"}), 0);
+
+    // A name is one name, whatever its characters: quotes in it are its own.
+    EXPECT_EQ(nameColumns("t", {"n, label"}), -9101);
+    EXPECT_EQ(token(), "no such column: n, label");
+    ASSERT_EQ(run(kExecute, 0, "CREATE TABLE \"say \"\"hi\"\"\" (\"a\"\"b\" INTEGER)"), 0);
+    EXPECT_EQ(nameColumns("\"say \"\"hi\"\"\"", {"a\"b"}), 0) << token();
+    EXPECT_EQ(nameColumns("t; DROP TABLE t", {"N"}), -9101);
+    EXPECT_EQ(token(), "the text is not the name of a table");
 }
 
 TEST_F(Requests, ACompoundStatementRunsItsStatementsInTurnUntilOneFails) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "requester/caller_pool.h"
-#include "requester/rows.h"
 #include "vek/country.h"
 #include "vek/sqlcodes.h"
 

@@ -1,6 +1,4 @@
 // The SQL commands: which statements each runs, in what order, and what it replies.
-#include <unistd.h>
-
 #include <filesystem>
 #include <sstream>
 

@@ -6,6 +6,7 @@
 // agent that maps the segment at the same address; the library never follows one.
 #pragma once
 
+#include <sched.h>
 #include <time.h>
 
 #include <cerrno>
@@ -37,12 +38,16 @@ inline int64_t monotonicNanoseconds() {
 }
 
 /// Repeats `attempt` until it succeeds, fails for good, or kAgentSpinNanoseconds have gone by, and
-/// returns its last result. A failure with EAGAIN is not for good.
+/// returns its last result. A failure with EAGAIN is not for good. Between attempts it yields the
+/// processor: the other side may just have been woken to run on this one.
 template <typename Attempt>
 int spinOn(Attempt attempt) {
     int64_t until = monotonicNanoseconds() + kAgentSpinNanoseconds;
     int result = attempt();
-    while (result != 0 && errno == EAGAIN && monotonicNanoseconds() < until) result = attempt();
+    while (result != 0 && errno == EAGAIN && monotonicNanoseconds() < until) {
+        sched_yield();
+        result = attempt();
+    }
     return result;
 }
 

@@ -309,14 +309,19 @@ TEST_F(FileSpace, ANameTooLongToRegisterHereIsCutAndShutsNothingOut) {
 }
 
 TEST_F(FileSpace, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
-    relay.answer(kFsQry, framed(kData, "x") + committed());
-    ApiFsRegistration space{VRN_RECORD_VERSION, "/new", "t"};
-    EXPECT_EQ(vrnRegisterFS(handle, &space), VRN_RC_PROTOCOL_ERROR);
-    relay.stopAnswering(kFsQry);
-    relay.sent({});
-    EXPECT_EQ(client.store(kName, "data"), 0);
-    EXPECT_EQ(restored(kName), "data");
-    EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
+    // A registration reads three lists: the table, the server's word on the name, the new entry.
+    for (int passed : {0, 1, 2}) {
+        SCOPED_TRACE(passed);
+        relay.answer(kFsQry, framed(kData, "x") + committed(), passed);
+        const std::string name = "/new" + std::to_string(passed);
+        ApiFsRegistration space{VRN_RECORD_VERSION, name.c_str(), "t"};
+        EXPECT_EQ(vrnRegisterFS(handle, &space), VRN_RC_PROTOCOL_ERROR);
+        relay.stopAnswering(kFsQry);
+        relay.sent({});
+        EXPECT_EQ(client.store(kName, "data"), 0);
+        EXPECT_EQ(restored(kName), "data");
+        EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
+    }
 }
 
 TEST_F(FileSpace, OthersThanRootDeleteOnlyUnderANodeNameOfTheirOwn) {

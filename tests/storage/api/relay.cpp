@@ -48,9 +48,9 @@ Relay::~Relay() {
     close(listener_);
 }
 
-void Relay::answer(Verb type, std::string reply) {
+void Relay::answer(Verb type, std::string reply, int passed) {
     std::lock_guard lock(mutex_);
-    replies_[type] = std::move(reply);
+    replies_[type] = {std::move(reply), passed};
 }
 
 void Relay::stopAnswering(Verb type) {
@@ -97,8 +97,11 @@ bool Relay::pass(int from, int to, bool fromLibrary) {
     std::unique_lock lock(mutex_);
     bool cut = countdown_ > 0 && --countdown_ == 0;
     if (fromLibrary) sent_.push_back(verb);
-    if (auto reply = replies_.find(typeOf(verb)); fromLibrary && reply != replies_.end()) {
-        verb = reply->second;
+    auto reply = fromLibrary ? replies_.find(typeOf(verb)) : replies_.end();
+    if (reply != replies_.end() && reply->second.passed > 0) {
+        --reply->second.passed;
+    } else if (reply != replies_.end()) {
+        verb = reply->second.bytes;
         to = from;
     }
     lock.unlock();

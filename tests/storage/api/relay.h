@@ -46,8 +46,9 @@ public:
 
     uint16_t port() const { return port_; }
 
-    /// From now on the library's verbs of `type` do not reach the server, and get `reply`.
-    void answer(Verb type, std::string reply);
+    /// From now on the library's verbs of `type` do not reach the server, and get `reply`; the
+    /// first `passed` of them still do.
+    void answer(Verb type, std::string reply, int passed = 0);
     /// From now on they reach the server again.
     void stopAnswering(Verb type);
 
@@ -67,7 +68,11 @@ private:
     uint16_t port_ = 0;
     int listener_;
     std::mutex mutex_;
-    std::map<uint8_t, std::string> replies_;
+    struct Reply {
+        std::string bytes;
+        int passed;  ///< verbs of the type that still reach the server first
+    };
+    std::map<uint8_t, Reply> replies_;
     std::vector<std::string> sent_;
     int countdown_ = 0;
     std::thread thread_;

@@ -157,7 +157,11 @@ int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository) {
         if (int code = cuFSDel(session, fsId, static_cast<Repository>(repository))) {
             return traceFailure(code, "vrnDeleteFS: cuFSDel");
         }
-        if (int code = GetMyFSTable(data)) return traceFailure(code, "vrnDeleteFS: fsGetTable");
+        if (int code = GetMyFSTable(data)) {
+            // The table that could not be loaded anew must not offer the deleted file space.
+            fsRemEntry(*data.fsTable, fsId);
+            return traceFailure(code, "vrnDeleteFS: fsGetTable");
+        }
         trPrintf(tr::kApi, "vrnDeleteFS: complete for fsName = %s\n", name);
         return VRN_RC_OK;
     });

@@ -136,6 +136,16 @@ void fsRemTable(FsTable& table) {
     table = {};
 }
 
+void fsRemEntry(FsTable& table, uint32_t number) {
+    std::span<FsTentry> entries = entriesOf(table);
+    auto gone = std::find_if(entries.begin(), entries.end(),
+                             [&](const FsTentry& entry) { return entry.number == number; });
+    if (gone == entries.end()) return;
+    free(gone->attachedBlock);
+    std::move(gone + 1, entries.end(), gone);
+    if (--table.count == 0) fsRemTable(table);  // an empty table has no entries
+}
+
 uint32_t fsFindNumber(Session& session, std::string_view node, std::string_view name,
                       FsTable& table) {
     loadIfEmpty(session, node, table, msg::kFsNoTableForNumber);

@@ -26,6 +26,9 @@ int fsGetTable(Session& session, std::string_view node, FsTable& table);
 /// Empties the table and frees its entries.
 void fsRemTable(FsTable& table);
 
+/// Takes the file space of this number out of the table, if it is there.
+void fsRemEntry(FsTable& table, uint32_t number);
+
 /// The number of a name, or NULL_FSID. An empty table is loaded first.
 uint32_t fsFindNumber(Session& session, std::string_view node, std::string_view name,
                       FsTable& table);

@@ -324,6 +324,20 @@ TEST_F(FileSpace, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
     }
 }
 
+TEST_F(FileSpace, ADeletedFileSpaceTakesNoObjectWhenTheListAfterwardsFails) {
+    ApiFsRegistration other{VRN_RECORD_VERSION, "/other", "t"};
+    ASSERT_EQ(vrnRegisterFS(handle, &other), 0);
+    relay.answer(kFsQry, framed(kData, "x") + committed());
+    EXPECT_EQ(vrnDeleteFS(handle, kFileSpace, VRN_REPOSITORY_ALL), VRN_RC_PROTOCOL_ERROR);
+    relay.stopAnswering(kFsQry);
+
+    // Sent, the object would make the server abort the whole transaction.
+    EXPECT_EQ(client.store(kName, "data"), VRN_RC_FS_UNREGISTERED);
+    ApiObjName kept = kName;
+    copyText(kept.fileSpace, "/other");
+    EXPECT_EQ(client.store(kept, "data"), 0);
+}
+
 TEST_F(FileSpace, OthersThanRootDeleteOnlyUnderANodeNameOfTheirOwn) {
     pretendedUser = 1000;
     const std::pair<ClientSetup, int> cases[] = {

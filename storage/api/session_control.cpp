@@ -24,6 +24,13 @@ char curVerifier[kPasswordSize];
 sigset_t oldset;
 bool oldsetKept = false;
 
+bool changeChildSignal(int how, sigset_t* before = nullptr) {
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    return sigprocmask(how, &child, before) == 0;
+}
+
 int InitGetVerifier(char* password) {
     copyText({password, kPasswordSize}, initPassword);
     return 0;
@@ -69,13 +76,10 @@ int initSession(ApiSessData& data) {
 
 // The end of the trusted agent must be noticed even where the application blocks SIGCHLD.
 void unblockChildSignal() {
-    sigset_t child;
-    sigemptyset(&child);
-    sigaddset(&child, SIGCHLD);
     if (oldsetKept) {
-        sigprocmask(SIG_UNBLOCK, &child, nullptr);
+        changeChildSignal(SIG_UNBLOCK);
     } else {
-        oldsetKept = sigprocmask(SIG_UNBLOCK, &child, &oldset) == 0;
+        oldsetKept = changeChildSignal(SIG_UNBLOCK, &oldset);
     }
 }
 
@@ -171,7 +175,8 @@ int ApiCleanUp(uint32_t handle) {
     if (int code = anFindAnchor(handle, anchor)) return code;
     apiEnd();
     if (anchor->data->session) endSession(*anchor->data);
-    if (oldsetKept) sigprocmask(SIG_SETMASK, &oldset, nullptr);
+    // Only SIGCHLD goes back: the rest of the mask is the application's, which it may have changed.
+    if (oldsetKept && sigismember(&oldset, SIGCHLD) == 1) changeChildSignal(SIG_BLOCK);
     oldsetKept = false;
     wipe(initPassword);
     wipe(curVerifier);

@@ -130,7 +130,8 @@ void vrnQueryApiVersion(ApiVersion* version);
  *  The agent may give the session an owner.
  *
  *  VRN_RC_PASSWORD_EXPIRED leaves the handle valid for vrnChangePW and vrnTerminate. Every other
- *  failure leaves no handle. While the session lasts, SIGCHLD is unblocked. */
+ *  failure leaves no handle. While the session lasts, SIGCHLD is unblocked; vrnTerminate blocks it
+ *  again if it was blocked before vrnInit, and leaves the rest of the signal mask alone. */
 int16_t vrnInit(uint32_t* handle, const ApiVersion* version, const char* node, const char* owner,
                 const char* password, const char* platform, const char* configFile,
                 const char* optionString);

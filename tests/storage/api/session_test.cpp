@@ -276,6 +276,18 @@ TEST_F(Session, TheChildSignalIsUnblockedOnlyWhileItLasts) {
     EXPECT_FALSE(isBlocked());
     client.close();
     EXPECT_TRUE(isBlocked());
+
+    // What the application blocks meanwhile stays blocked.
+    ASSERT_EQ(client.open({.password = "new"}), 0);
+    sigset_t other;
+    sigemptyset(&other);
+    sigaddset(&other, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &other, nullptr);
+    client.close();
+    EXPECT_TRUE(isBlocked());
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_EQ(sigismember(&mask, SIGUSR1), 1);
 }
 
 TEST_F(Session, AFullTraceShowsTheCallsButNoPassword) {

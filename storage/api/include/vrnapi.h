@@ -492,7 +492,8 @@ int16_t vrnGetObj(uint32_t handle, const UInt64Pair* id, ApiBuffer* data);
 
 /** Delivers the object's next bytes: a full buffer with VRN_RC_MORE, the rest with
  *  VRN_RC_FINISHED. After any other result the object is not whole, whatever later calls say.
- *  A server's stream that ends inside the object gives VRN_RC_PROTOCOL_ERROR, however it ends.
+ *  A server's stream that ends inside the object gives VRN_RC_PROTOCOL_ERROR when the server
+ *  commits or aborts for reason 5, and the server's reason when it aborts for another.
  *  The library does not know an object's size; only a count shows that the server closed it early.
  */
 int16_t vrnGetData(uint32_t handle, ApiBuffer* data);

@@ -120,8 +120,11 @@ TEST_F(Session, CallsKeepTheirOrder) {
     ApiObjAttributes attributes{VRN_RECORD_VERSION};
     ApiMcQueryResp room{VRN_RECORD_VERSION};
     ApiBuffer buffer{VRN_RECORD_VERSION, sizeof room, 0, &room};
+    ApiFsRegistration unnamed{VRN_RECORD_VERSION, ""};
     ApiFsUpdate update{VRN_RECORD_VERSION};
     ApiSessionReport report{VRN_RECORD_VERSION};
+    // Each call with arguments that an allowed call either carries out or refuses for a reason
+    // of its own, after the call order has let it through.
     const std::map<char, std::function<int()>> calls = {
         {'T', [&] { return vrnBeginTxn(handle); }},
         {'t', [&] { return client.commit(); }},
@@ -138,7 +141,7 @@ TEST_F(Session, CallsKeepTheirOrder) {
         {'R', [&] { return vrnGetData(handle, &buffer); }},
         {'o', [&] { return vrnEndGetObj(handle); }},
         {'g', [&] { return vrnEndGetData(handle); }},
-        {'F', [&] { return vrnRegisterFS(handle, nullptr); }},
+        {'F', [&] { return vrnRegisterFS(handle, &unnamed); }},
         {'P', [&] { return vrnChangePW(handle, "", ""); }},
         {'E', [&] { return vrnDeleteFS(handle, "/none", VRN_REPOSITORY_BACKUP); }},
         {'U', [&] { return vrnUpdateFS(handle, "/none", &update, VRN_UPDATE_INFO); }},
@@ -150,28 +153,68 @@ TEST_F(Session, CallsKeepTheirOrder) {
             ASSERT_TRUE(code == 0 || code == VRN_RC_MORE || code == VRN_RC_FINISHED) << code;
         }
     };
-    // After the calls on the left, all but those on the right are refused. The session report and
-    // the end of the session are never refused.
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "TBQGFPUE"}, {"B", "TBQGFPEU"}, {"T", "tBX"},      {"TB", "tBSX"}, {"BT", "tBSX"},
-        {"TBS", "Dst"},   {"TBSDs", "tBSX"}, {"TBStT", "tBSX"}, {"TtT", "tBX"}, {"Q", "Nq"},
-        {"BQ", "qN"},     {"QqT", "tBX"},    {"BQqT", "tBSX"},  {"G", "Og"},    {"GO", "Rog"},
-        {"BGO", "oRg"},   {"BGORo", "Og"},   {"BGOgT", "tBSX"},
+    // Every call that a state allows, with the result it gives there. Every other call is refused
+    // with 2041 and changes nothing; the session report and the end of the session are allowed in
+    // every state.
+    const std::map<char, int> kIdle = {{'T', 0},    {'B', 0},    {'Q', 0},    {'G', 0},
+                                       {'F', 2027}, {'P', 2031}, {'E', 2060}, {'U', 2061}};
+    const std::map<int, std::map<char, int>> kAllowed = {
+        {9, kIdle},
+        {10, kIdle},
+        {11, {{'t', 0}, {'B', 0}, {'X', 2023}}},
+        {12, {{'t', 0}, {'B', 0}, {'S', 0}, {'X', 2023}}},
+        {8, {{'D', 0}, {'s', 0}, {'t', 0}}},
+        {6, {{'N', 2001}, {'q', 0}}},
+        {7, {{'N', 2001}, {'q', 0}}},
+        {2, {{'O', 2200}, {'g', 0}}},
+        {3, {{'O', 2200}, {'g', 0}}},
+        {4, {{'R', 121}, {'o', 0}, {'g', 0}}},
+        {5, {{'R', 121}, {'o', 0}, {'g', 0}}},
     };
-    for (const auto& [before, allowed] : cases) {
-        SCOPED_TRACE(before);
+    // A state, the calls that take a new session there, and the results in it that those calls
+    // change. Between them the rows take every step from state to state that a call with a result
+    // of success takes; a bound state shows by the vrnSendObj that it lets through after
+    // vrnBeginTxn.
+    const std::map<char, int> kObjectRead = {{'O', 121}};
+    const struct {
+        int state;
+        std::string before;
+        std::map<char, int> otherwise;
+    } kReached[] = {
+        // clang-format off
+        {9, ""},       {10, "B"},      {10, "BB"},    {10, "TBSt"},
+        {11, "T"},     {11, "TtT"},    {11, "QqT"},   {11, "GgT"},   {11, "GOgT"},  {11, "GOogT"},
+        {12, "TB"},    {12, "BT"},     {12, "BBT"},   {12, "TBB"},   {12, "TBtT"},  {12, "TBSDs"},
+        {12, "TBStT"}, {12, "BQqT"},   {12, "BGgT"},  {12, "BGOgT"}, {12, "BGOogT"},
+        {8, "TBS"},    {8, "TBSD"},
+        {6, "Q"},      {7, "BQ"},
+        {2, "G"},      {2, "GOo", kObjectRead},
+        {3, "BG"},     {3, "BGOo", kObjectRead},
+        {4, "GO"},     {4, "GOR"},
+        {5, "BGO"},    {5, "BGOR"},
+        // clang-format on
+    };
+    for (const auto& [state, before, otherwise] : kReached) {
+        SCOPED_TRACE(testing::Message() << "state " << state << " after \"" << before << '"');
+        const std::map<char, int>& allowed = kAllowed.at(state);
         reach(before);
         for (const auto& [letter, call] : calls) {
-            if (allowed.find(letter) != std::string::npos) continue;
+            if (allowed.contains(letter)) continue;
             EXPECT_EQ(call(), VRN_RC_OUT_OF_ORDER) << letter;
         }
         EXPECT_EQ(vrnQuerySessInfo(handle, &report), 0);
         EXPECT_EQ(client.close(), 0);
+        for (const auto& [letter, call] : calls) {
+            EXPECT_EQ(call(), VRN_RC_UNKNOWN_HANDLE) << letter;
+        }
         EXPECT_EQ(client.close(), VRN_RC_UNKNOWN_HANDLE);
 
-        reach(before);
-        EXPECT_NE(calls.at(allowed[allowed.size() - 2])(), VRN_RC_OUT_OF_ORDER);
-        EXPECT_EQ(client.close(), 0);
+        for (auto [letter, code] : allowed) {
+            if (otherwise.contains(letter)) code = otherwise.at(letter);
+            reach(before);
+            EXPECT_EQ(calls.at(letter)(), code) << letter;
+            EXPECT_EQ(client.close(), 0);
+        }
     }
 
     ASSERT_EQ(client.open(), 0);

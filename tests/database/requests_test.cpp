@@ -1,15 +1,34 @@
 // Requests that the statement run time does not make, sent by this program, which plays the client
 // library, through the remote request and CPI-C drivers to vekserv: variables described without
-// their values, columns known by name, and compound statements with their results.
+// their values, columns known by name, and compound statements with their results; and a request
+// changed on its way, as a client of its own could send it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
 
+#include "cpic/cpic.h"
 #include "support/database_server.h"
 #include "support/hex.h"
 #include "vek/server_requests.h"
+
+namespace {
+
+/// Changes the next piece of a request on its way to the server, as another client could send it.
+std::function<void(std::string&)> tamper;
+
+}  // namespace
+
+void CMSEND(const ConversationId* id, const void* data, const CM_INT32* length,
+            CM_INT32* requestToSend, CM_INT32* rc) {
+    static auto* real = reinterpret_cast<decltype(CMSEND)*>(
+        dlsym(dlopen("libcpic.so", RTLD_NOW | RTLD_NOLOAD), "CMSEND"));
+    std::string bytes(static_cast<const char*>(data), *length);
+    if (tamper) std::exchange(tamper, {})(bytes);
+    CM_INT32 sent = bytes.size();
+    real(id, bytes.data(), &sent, requestToSend, rc);
+}
 
 namespace {
 
@@ -19,6 +38,7 @@ constexpr uint16_t kStartRequest = 3;
 constexpr uint16_t kTerminateRequest = 1;
 constexpr uint16_t kInsert = 1;
 constexpr uint16_t kQuery = 2;
+constexpr uint16_t kAnyRow = 3;
 constexpr uint16_t kUnprepared = 9;
 constexpr int16_t kBlob = 404;
 
@@ -103,6 +123,7 @@ protected:
     }
 
     void TearDown() override {
+        tamper = {};
         ca_ = makeSqlca();
         sqljra terminate = makeRequest(requestClass::kConnection, kTerminateRequest, &ca_);
         EXPECT_EQ(driver_(&app_, &terminate), retflag::kEnded);
@@ -269,6 +290,30 @@ TEST_F(Requests, ACompoundStatementRunsItsStatementsInTurnUntilOneFails) {
     EXPECT_EQ(compound({{kQuery, key.area()}}), -9101);
     EXPECT_EQ(token(), "a query needs an output area");
     EXPECT_EQ(run(kCommit, 0), 0);
+}
+
+TEST_F(Requests, AStatementRunsWithNoValueThatWasOnlyDescribed) {
+    // A client of its own can send the variables of a description with a request that runs.
+    tamper = [](std::string& bytes) {
+        size_t request = bytes.find("SQLJRA  ");
+        ASSERT_NE(request, std::string::npos);
+        bytes.replace(request + offsetof(sqljra, type), sizeof(be16),
+                      asText(bytesOf(be16(kExecute))));
+    };
+    Variables described(1);
+    described.addInteger(0);
+    EXPECT_EQ(run(kInputWithoutData, 0, "INSERT INTO t VALUES (?, 'made up')",
+                  [&](sqljra& request) {
+                      request.areas[area::kInput] = {16U + 44 * described.area()->sqln, 5,
+                                                     described.area()};
+                  }),
+              sqlcode::kBadDescriptor);
+    EXPECT_FALSE(tamper);
+
+    Variables label(1);
+    label.addText("");
+    ASSERT_EQ(run(kPrepare, kAnyRow, "SELECT label FROM t"), 0);
+    EXPECT_EQ(compound({{kAnyRow, nullptr, label.area()}}), 100) << label.text(0);
 }
 
 }  // namespace

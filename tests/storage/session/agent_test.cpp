@@ -209,6 +209,7 @@ TEST_F(AgentSession, TheSegmentDescribesSessionOptionsAndTrace) {
     options.passwordAccess = PasswordAccess::generate;
     options.traceMax = 10240;
     ASSERT_EQ(trBegin(home.path("trace").c_str()), 0);  // the agent writes the same ring
+    options.traceMax = 0;  // as a later TRACEMAX 0 leaves it, which the open ring outlasts
     ScopeGuard endTrace([] { trReset(); });
     trProcTestFlags("vrtastop");
 

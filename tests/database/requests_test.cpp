@@ -183,7 +183,7 @@ protected:
     /// The record is that of the last compound request, as the client library keeps it.
     std::string results() {
         results_.assign(kResultRoom * kCompoundResultSize, 0xEE);
-        compound_.resultCount = kResultRoom;
+        compound_.resultCount = 0;  // the reply's count replaces it
         compound_.results = results_.data();
         EXPECT_EQ(run(kCompoundResults, 0, {},
                       [&](sqljra& request) {

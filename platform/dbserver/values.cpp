@@ -165,17 +165,26 @@ int bindValue(sqlite3_stmt* statement, int position, const Column& column, std::
                                  SQLITE_TRANSIENT);
     };
     if (!travels(column)) return SQLITE_MISMATCH;
+    // A number comes in its whole width and a varying text in the length that its prefix gives:
+    // anything else is a malformed request, whose missing bytes must not be taken for zeros.
     ByteReader reader(asBytes(bytes));
+    auto width = [&](size_t size) { return bytes.size() == size; };
     switch (column.type) {
-        case sqltype::kSmallint: return sqlite3_bind_int(statement, position, reader.read<sbe16>());
-        case sqltype::kInteger: return sqlite3_bind_int(statement, position, reader.read<sbe32>());
+        case sqltype::kSmallint:
+            if (!width(sizeof(sbe16))) return SQLITE_MISMATCH;
+            return sqlite3_bind_int(statement, position, reader.read<sbe16>());
+        case sqltype::kInteger:
+            if (!width(sizeof(sbe32))) return SQLITE_MISMATCH;
+            return sqlite3_bind_int(statement, position, reader.read<sbe32>());
         case sqltype::kFloat:
-            if (bytes.size() != sizeof(double)) return SQLITE_MISMATCH;
+            if (!width(sizeof(double))) return SQLITE_MISMATCH;
             return sqlite3_bind_double(statement, position,
                                        std::bit_cast<double>(reader.read<be64>().get()));
         case sqltype::kDecimal: return bindDecimal(statement, position, bytes, scaleOf(column));
         case sqltype::kVarchar:
-        case sqltype::kLongVarchar: return bindText(slice(bytes, sizeof(be16)));
+        case sqltype::kLongVarchar:
+            if (!width(sizeof(be16) + reader.read<be16>())) return SQLITE_MISMATCH;
+            return bindText(slice(bytes, sizeof(be16)));
         case sqltype::kTerminatedString: return bindText(fieldText(bytes));
         default: return bindText(trimRight(bytes));  // a date, a time or a fixed-length text
     }

@@ -316,6 +316,47 @@ TEST_F(Requests, AStatementRunsWithNoValueThatWasOnlyDescribed) {
     EXPECT_EQ(compound({{kAnyRow, nullptr, label.area()}}), 100) << label.text(0);
 }
 
+TEST_F(Requests, AValueShorterThanItsTypeIsNotTakenForAnother) {
+    // The send length of the request's one value follows the fixed part and the five lengths, and
+    // the value ends the request: both are cut down on the way, as a client of its own could.
+    constexpr size_t kSendLength = kRequestImageSize + 5 * sizeof(be32);
+    const struct {
+        const char* statement;
+        bool text;
+        uint32_t sentLength;
+    } cases[] = {
+        {"INSERT INTO t VALUES (?, 'no bytes')", false, 0},
+        {"INSERT INTO t VALUES (?, 'half')", false, 2},
+        {"INSERT INTO t VALUES (1, ?)", true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        tamper = [&](std::string& bytes) {
+            size_t request = bytes.find("SQLJRA  ");
+            ASSERT_NE(request, std::string::npos);
+            size_t cut = Image(bytes).get32(request + kSendLength) - c.sentLength;
+            bytes.replace(request + kSendLength, sizeof(be32), asText(bytesOf(be32(c.sentLength))));
+            bytes.resize(bytes.size() - cut);
+            bytes.replace(0, sizeof(be16), asText(bytesOf(be16(bytes.size()))));
+        };
+        Variables value(1);
+        if (c.text) value.addText("abc");
+        if (!c.text) value.addInteger(77);
+        EXPECT_EQ(
+            run(kExecute, 0, c.statement,
+                [&](sqljra& request) {
+                    request.areas[area::kInput] = {16U + 44 * value.area()->sqln, 5, value.area()};
+                }),
+            -9101);
+        EXPECT_EQ(token(), "value 1 is unusable");
+        EXPECT_FALSE(tamper);
+    }
+    Variables label(1);
+    label.addText("");
+    ASSERT_EQ(run(kPrepare, kAnyRow, "SELECT label FROM t"), 0);
+    EXPECT_EQ(compound({{kAnyRow, nullptr, label.area()}}), 100) << label.text(0);
+}
+
 }  // namespace
 
 /// The node of the database, which the client library would find in the directory.

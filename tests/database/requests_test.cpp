@@ -286,6 +286,18 @@ TEST_F(Requests, ACompoundStatementRunsItsStatementsInTurnUntilOneFails) {
     }
     EXPECT_EQ(results(), "100|2|0 0");
 
+    // Of two warnings the first is the request's: a query that finds nothing, one that cuts a text.
+    Variables missing(1), present(1), nothing(1), cut(1);
+    missing.addInteger(4);
+    present.addInteger(3);
+    nothing.addText("");
+    cut.add(448, 2);
+    EXPECT_EQ(
+        compound({{kQuery, missing.area(), nothing.area()}, {kQuery, present.area(), cut.area()}}),
+        100);
+    EXPECT_EQ(cut.text(0), "th");
+    EXPECT_EQ(results(), "100|2|0 9101|2|0 0");
+
     EXPECT_EQ(compound({{kInsert, fourth.area()}}, kCompoundSecondForm), -9102);
     EXPECT_EQ(compound({{kQuery, key.area()}}), -9101);
     EXPECT_EQ(token(), "a query needs an output area");

@@ -215,9 +215,10 @@ int apicuGetFSQryResp(Session& session, ApiFsQueryResp& result, bool& ended) {
     if (int code = verb.receive()) return code;
     if (verb.type() == VerbType::endTxn) return endOfList(verb, ended);
 
+    // Cut like the table's, a name that is too long to register here still names its file space.
     auto fields = verb.fixed<FsQryRespVerb>();
-    verb.text(fields.name, result.name);
-    verb.text(fields.type, result.type);
+    verb.cutText(fields.name, result.name);
+    verb.cutText(fields.type, result.type);
     result.occupancy = pairOf(fields.occupancy);
     result.capacity = pairOf(fields.capacity);
     Bytes information = withoutHead(verb.field(fields.information));

@@ -82,14 +82,6 @@ int endOfList(const EndTxnVerb& end) {
     return abortCode(end.reason);
 }
 
-// Copies as much of a text as `out` holds. Other clients and the server itself may give a longer
-// name or type than an entry holds; refusing it would shut the node out, since every sign-on loads
-// the table.
-void cutText(VerbReader& verb, VarFieldDesc descriptor, std::span<char> out) {
-    uint16_t length = std::min(verb.field(descriptor).size(), out.size() - 1);
-    verb.text({descriptor.offset, length}, out);
-}
-
 /// Returns how many bytes of the information the entry holds.
 size_t readEntry(VerbReader& verb, FsTentry& entry, FsFields wanted) {
     auto response = verb.fixed<FsQryRespVerb>();
@@ -98,8 +90,10 @@ size_t readEntry(VerbReader& verb, FsTentry& entry, FsFields wanted) {
              .attributeWord = response.attributeWord,
              .firstDate = response.firstDate,
              .secondDate = response.secondDate};
-    if (wanted == FsFields::all) cutText(verb, response.name, entry.name);
-    cutText(verb, response.type, entry.type);
+    // Refusing a longer name or type than an entry holds would shut the node out, since every
+    // sign-on loads the table.
+    if (wanted == FsFields::all) verb.cutText(response.name, entry.name);
+    verb.cutText(response.type, entry.type);
     return copyBytes(entry.informationHead, verb.field(response.information));
 }
 

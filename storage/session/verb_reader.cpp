@@ -1,6 +1,8 @@
 // Takes received verbs apart without trusting their lengths and descriptors.
 #include "session/verb_reader.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "services/code_set.h"
 
@@ -46,4 +48,9 @@ void VerbReader::rawText(VarFieldDesc descriptor, std::span<char> out) {
 void VerbReader::text(VarFieldDesc descriptor, std::span<char> out) {
     rawText(descriptor, out);
     if (ok_) Cvt2ClientCS(session_.serverCodeSet, out.first(descriptor.length));
+}
+
+void VerbReader::cutText(VarFieldDesc descriptor, std::span<char> out) {
+    uint16_t length = std::min(field(descriptor).size(), out.size() - 1);
+    text({descriptor.offset, length}, out);
 }

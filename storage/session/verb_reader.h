@@ -49,6 +49,9 @@ public:
     void text(VarFieldDesc descriptor, std::span<char> out);
     /// The same for a text that travels as it is.
     void rawText(VarFieldDesc descriptor, std::span<char> out);
+    /// text() of as much of the field as `out` holds: for names and types that other clients or the
+    /// server may make longer than this library's.
+    void cutText(VarFieldDesc descriptor, std::span<char> out);
 
 private:
     void readFixed(VerbType wanted, MutableBytes fixedPart);

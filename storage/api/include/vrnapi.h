@@ -401,6 +401,8 @@ typedef struct ApiActiveBackQueryResp {
     char info[VRN_MAX_OBJECT_INFO + 1];
 } ApiActiveBackQueryResp;
 
+/** A longer name or type that another client registered is cut to fit; the other calls know the
+ *  file space by that cut name. */
 typedef struct ApiFsQueryResp {
     uint16_t version;
     char name[VRN_MAX_FILE_SPACE + 1];

@@ -303,7 +303,11 @@ TEST_F(FileSpace, ANameTooLongToRegisterHereIsCutAndShutsNothingOut) {
     ASSERT_EQ(client.openFileSpace(), 0) << client.errorLog();
     ASSERT_EQ(client.store(kName, "data"), 0);
 
+    // Listed as the table holds it, it can be deleted by that name.
     const std::string cut = kFileSpace + std::string(1024 - strlen(kFileSpace), 'n');
+    std::vector<std::string> listed;
+    for (const ApiFsQueryResp& space : fileSpaces(client, "*")) listed.emplace_back(space.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{kFileSpace, cut}));
     ASSERT_EQ(vrnDeleteFS(handle, cut.c_str(), VRN_REPOSITORY_ALL), 0);
     EXPECT_EQ(restored(kName), "data");
 }

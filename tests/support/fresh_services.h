@@ -1,6 +1,7 @@
 // The process-wide state of the storage services as a new process has it: the options, the trace,
-// the message repository with its cache and hooks, the error log and the mount cache. For tests
-// that link the services; a fixture that touches any of these holds a FreshServices first of all.
+// the message repository with its cache and hooks, the local formats, the error log and the mount
+// cache. For tests that link the services; a fixture that touches any of these holds a
+// FreshServices first of all.
 #pragma once
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@ inline void resetServices() {
     poFreeLists();
     options = {};
     nlDefaultFormats();
+    nls = {};
 }
 
 /// Resets the services when the scope begins and again when it ends, and brings back the working

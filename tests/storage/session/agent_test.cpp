@@ -15,6 +15,7 @@
 #include "services/message_output.h"
 #include "services/trace_settings.h"
 #include "session/session.h"
+#include "support/fresh_services.h"
 #include "support/hex.h"
 #include "support/process.h"
 #include "support/trusted_agent.h"
@@ -136,6 +137,7 @@ private:
         shmdt(turn.bytes);
     }
 
+    FreshServices fresh_;
     bool root_ = becomeRoot();
     std::function<int(const Turn&)> script_;
     std::thread player_;

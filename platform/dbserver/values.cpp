@@ -180,7 +180,9 @@ int bindValue(sqlite3_stmt* statement, int position, const Column& column, std::
             if (!width(sizeof(double))) return SQLITE_MISMATCH;
             return sqlite3_bind_double(statement, position,
                                        std::bit_cast<double>(reader.read<be64>().get()));
-        case sqltype::kDecimal: return bindDecimal(statement, position, bytes, scaleOf(column));
+        case sqltype::kDecimal:
+            if (!width(precisionOf(column) / 2 + 1)) return SQLITE_MISMATCH;
+            return bindDecimal(statement, position, bytes, scaleOf(column));
         case sqltype::kVarchar:
         case sqltype::kLongVarchar:
             if (!width(sizeof(be16) + reader.read<be16>())) return SQLITE_MISMATCH;

@@ -334,12 +334,14 @@ TEST_F(Requests, AValueShorterThanItsTypeIsNotTakenForAnother) {
     constexpr size_t kSendLength = kRequestImageSize + 5 * sizeof(be32);
     const struct {
         const char* statement;
-        bool text;
+        int16_t type, length;
+        std::string value;
         uint32_t sentLength;
     } cases[] = {
-        {"INSERT INTO t VALUES (?, 'no bytes')", false, 0},
-        {"INSERT INTO t VALUES (?, 'half')", false, 2},
-        {"INSERT INTO t VALUES (1, ?)", true, 4},
+        {"INSERT INTO t VALUES (?, 'no bytes')", 496, 4, fromHex("0000004d"), 0},
+        {"INSERT INTO t VALUES (?, 'half')", 496, 4, fromHex("0000004d"), 2},
+        {"INSERT INTO t VALUES (?, 'fewer digits')", 484, 0x0500, fromHex("12345c"), 2},
+        {"INSERT INTO t VALUES (1, ?)", 448, 10, fromHex("0003 'abc'"), 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -352,8 +354,7 @@ TEST_F(Requests, AValueShorterThanItsTypeIsNotTakenForAnother) {
             bytes.replace(0, sizeof(be16), asText(bytesOf(be16(bytes.size()))));
         };
         Variables value(1);
-        if (c.text) value.addText("abc");
-        if (!c.text) value.addInteger(77);
+        value.add(c.type, c.length, c.value);
         EXPECT_EQ(
             run(kExecute, 0, c.statement,
                 [&](sqljra& request) {

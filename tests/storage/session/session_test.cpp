@@ -312,19 +312,24 @@ TEST_F(SignOn, ProvesThePasswordAndChangesItUnderTheSessionKey) {
 
 TEST_F(SignOn, APasswordChangeLeavesNoTraceOfThePasswords) {
     options.tcpBuffSize = 1024;
-    signOn(kCommit);
-    // The buffer overflows between the two passwords.
-    std::string filler(1024 - 4 - 12 - 8, '.');
-    TcpWrite(session, asBytes(filler));
-    EXPECT_EQ(cuUpdVerifier(session, "zzzzzzzz", "yyyyyyyy"), 0);
+    // The buffer overflows between the two passwords, or in front of both, which then wait in it
+    // for the flush.
+    for (size_t before : {1024 - 4 - 12 - 8, 1024 - 4 - 12}) {
+        signOn(kCommit);
+        std::string filler(before, '.');
+        TcpWrite(session, asBytes(filler));
+        EXPECT_EQ(cuUpdVerifier(session, "wvwvwvwv", "jxjxjxjx"), 0);
 
-    std::string memory = std::string(asText(verbBufferOf(session))) +
-                         std::string(asText({session.sendBuffer, 1024}));
-    EXPECT_EQ(requests(), toHex(filler) + wire(kBeginTxn + "001c da a5 0000 0008 0008 0008" +
-                                               "'ZZZZZZZZ' 'YYYYYYYY'" + kCommit));
-    EXPECT_TRUE(contains(trace(), "000412A5"));
-    for (const char* secret : {"zzzz", "yyyy", "ZZZZ", "YYYY", "5A5A5A", "595959"}) {
-        EXPECT_FALSE(contains(trace() + log() + memory, secret)) << secret;
+        std::string memory = std::string(asText(verbBufferOf(session))) +
+                             std::string(asText({session.sendBuffer, 1024}));
+        EXPECT_EQ(requests(), toHex(filler) + wire(kBeginTxn + "001c da a5 0000 0008 0008 0008" +
+                                                   "'WVWVWVWV' 'JXJXJXJX'" + kCommit));
+        EXPECT_TRUE(contains(trace(), "000412A5"));
+        // Passwords of letters that no other test sends, which a block that the heap gives
+        // again might still hold.
+        for (const char* secret : {"wvwv", "jxjx", "WVWV", "JXJX", "575657", "4A584A"}) {
+            EXPECT_FALSE(contains(trace() + log() + memory, secret)) << before << " " << secret;
+        }
     }
 }
 

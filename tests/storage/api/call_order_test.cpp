@@ -1,5 +1,6 @@
-// The call-order table as the state machine walks it, event by event, also for the steps that no
-// call with a result of success takes through the public calls.
+// The call-order table as the state machine walks it, event by event, with the steps that the
+// test of the public calls does not take: those of a successful vrnRegisterFS, vrnDeleteFS or
+// vrnChangePW, and those of the events that no call raises.
 #include <gtest/gtest.h>
 
 #include <map>

@@ -172,9 +172,8 @@ TEST_F(Session, CallsKeepTheirOrder) {
         {5, {{'R', 121}, {'o', 0}, {'g', 0}}},
     };
     // A state, the calls that take a new session there, and the results in it that those calls
-    // change. Between them the rows take every step from state to state that a call with a result
-    // of success takes; a bound state shows by the vrnSendObj that it lets through after
-    // vrnBeginTxn.
+    // change. Between them the rows take every step from state to state that the calls above
+    // take; a bound state shows by the vrnSendObj that it lets through after vrnBeginTxn.
     const std::map<char, int> kObjectRead = {{'O', 121}};
     const struct {
         int state;

@@ -1,7 +1,7 @@
-// The process-wide state of the storage services as a new process has it: the options, the trace,
-// the message repository with its cache and hooks, the local formats, the error log and the mount
-// cache. For tests that link the services; a fixture that touches any of these holds a
-// FreshServices first of all.
+// The process-wide state of the storage services as a new process has it: the options and the
+// kind of file being read, the trace, the message repository with its cache and hooks, the local
+// formats, the error log and the mount cache. For tests that link the services; a fixture that
+// touches any of these holds a FreshServices first of all.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include "services/local_format.h"
 #include "services/message_output.h"
 #include "services/options.h"
+#include "services/options/keywords.h"
 #include "services/options/option_lists.h"
 #include "services/trace_settings.h"
 #include "support/files.h"
@@ -25,6 +26,8 @@ inline void resetServices() {
     fioForgetMounts();
     poFreeLists();
     options = {};
+    ValidMode = OptionSource::userFile;
+    gotAllLocal = refreshLocal = false;
     nlDefaultFormats();
     nls = {};
 }

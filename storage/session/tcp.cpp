@@ -92,10 +92,11 @@ int sendPending(Session& session, Bytes more) {
         trPrintf(tr::kComm, "TcpFlush(): %zd of %zu bytes sent.\n", count,
                  head.size() + tail.size());
         size_t fromHead = std::min<size_t>(count, head.size());
+        size_t fromTail = count - fromHead;
         if (fromHead > 0) dump(session, "Sent", head.first(fromHead));
-        if (size_t(count) > fromHead) dump(session, "Sent", tail.first(count - fromHead));
+        if (fromTail > 0) dump(session, "Sent", tail.first(fromTail));
         head = head.subspan(fromHead);
-        tail = tail.subspan(count - fromHead);
+        tail = tail.subspan(fromTail);
     }
     if (session.secret && !pending.empty()) wipe(session.sendBuffer, pending.size());
     session.sendNext = session.sendBuffer;

@@ -7,10 +7,10 @@
 #pragma once
 
 #include <sched.h>
-#include <time.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <ctime>
 
 #include "services/options.h"
 #include "services/trace.h"

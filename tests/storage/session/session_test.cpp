@@ -120,6 +120,63 @@ TEST_F(Connection, SignalsDoNotDisturbAReceive) {
     EXPECT_STREQ(session.serverName, "SRV");
 }
 
+// A send that a signal interrupts, or that a slow server takes only in part, goes on where it
+// stopped, also where it leaves from the caller's bytes; the trace shows each byte sent once.
+TEST_F(Connection, SignalsAndASlowServerDoNotDisturbASend) {
+    static std::atomic<int> signals;
+    struct sigaction counting {
+    }, before{};
+    counting.sa_handler = [](int) { ++signals; };
+    sigaction(SIGUSR1, &counting, &before);
+    options.tcpBuffSize = 1000;
+    options.tcpWindowSize = 2048;
+
+    std::string received;
+    ASSERT_EQ(open([&](Peer peer) {
+                  peer.send(Greeting().whole());
+                  char piece[97];
+                  for (ssize_t count; (count = recv(peer.socket, piece, sizeof piece, 0)) > 0;) {
+                      received.append(piece, count);
+                      usleep(5);
+                  }
+              }),
+              0);
+    std::string data;
+    for (int i = 0; i < 1'000'000; ++i) data += static_cast<char>(i * 131 % 251);
+    std::atomic<bool> sending = true;
+    std::thread interrupter([&, client = pthread_self()] {
+        while (sending) {
+            pthread_kill(client, SIGUSR1);
+            usleep(30);
+        }
+    });
+    // Pieces that leave the buffer room, fill it, overflow it once and many times.
+    const size_t pieces[] = {1, 999, 1000, 1001, 4500, 65535};
+    Bytes rest = asBytes(data);
+    for (size_t next = 0; !rest.empty() && !HasFailure(); ++next) {
+        Bytes piece = rest.first(std::min(pieces[next % std::size(pieces)], rest.size()));
+        EXPECT_EQ(TcpWrite(session, piece), 0);
+        rest = rest.subspan(piece.size());
+    }
+    EXPECT_EQ(TcpFlush(session), 0);
+    sending = false;
+    interrupter.join();
+    heard();
+    sigaction(SIGUSR1, &before, nullptr);
+
+    constexpr size_t kSignOnBytes = 4 + 48;
+    EXPECT_GT(signals, 0);
+    EXPECT_EQ(received.size(), kSignOnBytes + data.size() + fromHex(kSignOff).size());
+    EXPECT_TRUE(received.substr(kSignOnBytes, data.size()) == data);
+    size_t dumped = 0;
+    std::string traced = trace();
+    for (size_t at = traced.find("Sent, "); at != std::string::npos;
+         at = traced.find("Sent, ", at + 1)) {
+        dumped += strtoul(traced.c_str() + at + strlen("Sent, "), nullptr, 10);
+    }
+    EXPECT_EQ(dumped, received.size());
+}
+
 TEST_F(Connection, AnImpossibleOrCutFrameClosesTheSession) {
     for (const char* frame : {"0003 18 a5", "8009 07 a5", "0008 07 a5 0102", "00"}) {
         SCOPED_TRACE(frame);

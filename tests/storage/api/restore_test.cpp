@@ -12,6 +12,19 @@ const std::string kLead = fromHex("00 02 02 ffffffff ffffffff");
 std::string ended(char reason = 0) { return framed(kEndObjData, std::string(8, '\0') + reason); }
 std::string data(std::string_view notation) { return framed(kData, fromHex(notation)); }
 
+// `content` in records of `lengths`, behind the compression byte and the data type.
+std::string inRecords(const std::string& content, std::initializer_list<uint64_t> lengths) {
+    std::string stream = fromHex("00 02");
+    size_t at = 0;
+    for (uint64_t length : lengths) {
+        stream += '\2';
+        for (int shift = 56; shift >= 0; shift -= 8) stream += static_cast<char>(length >> shift);
+        stream += content.substr(at, length);
+        at += length;
+    }
+    return stream;
+}
+
 std::string inVerbs(Verb type, const std::string& stream, size_t body) {
     std::string verbs;
     for (size_t at = 0; at < stream.size(); at += body) {
@@ -49,6 +62,7 @@ TEST_F(Restore, EveryByteArrivesOnceWhateverTheSizesOfVerbsAndBuffers) {
         std::vector<size_t> bodies, buffers;
     } cases[] = {
         {kData, kLead + small, small, {1, 2, 10, 11, 12, 51, 300}, {1, 40, 51, 239, 240, 241}},
+        {kData, inRecords(small, {1, 0, 70, 100, 69}), small, {9, 10, 50, 300}, {1, 7, 40, 241}},
         {kPartialObjData, small, small, {1, 40, 240}, {1, 7, 40, 80, 500}},
         {kData, compressedStream(small), small, {1, 2, 3, 9, 300}, {1, 40, 240, 241}},
         {kData, compressedStream(large), large, {1000, 32764}, {999, 32758, 32768, 70'000}},
@@ -82,6 +96,8 @@ TEST_F(Restore, StreamsEndWithTheirCodes) {
         {"another object first",
          kOtherBegin + data("02 f1d9") + confirm + ended(7) + kBegin + abc + end, 0},
         {"Confirm and empty verbs", kBegin + data("") + confirm + abc + data("") + end, 0},
+        {"Confirm inside the data", kBegin + abc + confirm + data("'def'") + end, 0, false,
+         "abcdef"},
         {"records with lengths",
          kBegin + data("00 02 02 00000000 00000001 'a' 02 00000000") + data("00000002 'bc'") + end,
          0},
@@ -124,7 +140,7 @@ TEST_F(Restore, StreamsEndWithTheirCodes) {
         EXPECT_TRUE(one.code != 0 || back == one.content) << back;
         ASSERT_EQ(vrnEndGetData(handle), 0);
     }
-    EXPECT_EQ(relay.sent({kConfirmResp}), std::vector(2, framed(kConfirmResp, "\1")));
+    EXPECT_EQ(relay.sent({kConfirmResp}), std::vector(3, framed(kConfirmResp, "\1")));
 }
 
 TEST_F(Restore, AskingAgainAfterAnEndNeitherWaitsNorReadsOn) {

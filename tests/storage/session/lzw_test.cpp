@@ -56,6 +56,22 @@ TEST(Lzw, OutsideToolsReadWhatIsCompressed) {
     }
 }
 
+// Until its table is full, compress writes the very same stream. A string that the table fails to
+// find would still expand, so only this shows it.
+TEST(Lzw, WhatIsCompressedIsWhatCompressWritesUntilTheTableIsFull) {
+    std::mt19937 random(5);
+    std::string noise;
+    while (noise.size() < 3000) noise += char(random());
+    for (const std::string& data :
+         {std::string("A"), sample(3000), noise, std::string(300'000, 0)}) {
+        SCOPED_TRACE(data.size());
+        std::string stream = run({"compress", "-f", "-b12"}, data).out;
+        stream.replace(0, 2, "\xf1\xd9");
+        EXPECT_TRUE(compress(data) == stream);
+        EXPECT_TRUE(compress(data, 12, 7, 13) == stream);
+    }
+}
+
 TEST(Lzw, WhatCompressWritesIsExpanded) {
     std::string data = sample(700'000);
     for (int bits = 12; bits <= 16; ++bits) {

@@ -1,5 +1,6 @@
 // The LZW expander. Its input comes from the network, so every header and code is checked.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "messages/lzw.h"
@@ -15,8 +16,9 @@ namespace {
 constexpr size_t kCodeCount = size_t{1} << kMaxExpandBits;
 constexpr uint32_t kNoCode = UINT32_MAX;
 
-// A string is kept in pieces of eight bytes, so that most are written with one store.
-struct String {
+// A string is kept in pieces of eight bytes, so that most are written with one store. A record
+// fills 16 aligned bytes, so that defining a string copies its prefix with one move.
+struct alignas(16) String {
     static constexpr size_t kPiece = 8;
 
     uint8_t lastPiece[kPiece];
@@ -51,7 +53,7 @@ struct Tables {
 struct GroupReader {
     Bytes input;  // what is left of it
     bool inputEnded;
-    uint8_t group[kMaxExpandBits + 2];
+    uint8_t group[kMaxExpandBits + 2];  // with room for a four-byte load at its last code
     size_t collected;
     uint32_t bitOffset;
     uint32_t bitCount;  // 0 while a group is being collected
@@ -83,7 +85,10 @@ struct GroupReader {
     bool read(uint32_t width, uint32_t& code) {
         if (bitOffset + width > bitCount && !nextGroup(width)) return false;
         const uint8_t* at = group + bitOffset / 8;
-        code = (at[0] | at[1] << 8 | at[2] << 16) >> bitOffset % 8 & ((1U << width) - 1);
+        uint32_t bits;
+        memcpy(&bits, at, sizeof bits);
+        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+        code = bits >> bitOffset % 8 & ((1U << width) - 1);
         bitOffset += width;
         return true;
     }

@@ -120,14 +120,19 @@ bool emptyStack() {
 }
 
 bool writeString(const String& string) {
-    if (string.length + String::kPiece <= stream.output.size() - stream.produced) {
-        tables->write(&string, &stream.output[stream.produced]);
-        stream.produced += string.length;
-        return true;
+    uint8_t* to = stream.output.data() + stream.produced;
+    size_t room = stream.output.size() - stream.produced;
+    if (string.length <= String::kPiece && String::kPiece <= room) {
+        memcpy(to, string.lastPiece, String::kPiece);  // most strings: one piece, one store
+    } else if (string.length + String::kPiece <= room) {
+        tables->write(&string, to);
+    } else {
+        tables->write(&string, tables->stack);
+        stream.stacked = {tables->stack, string.length};
+        return emptyStack();
     }
-    tables->write(&string, tables->stack);
-    stream.stacked = {tables->stack, string.length};
-    return emptyStack();
+    stream.produced += string.length;
+    return true;
 }
 
 // Adds the previous string and the first byte of this one to the table. The code may be the very

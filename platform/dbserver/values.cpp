@@ -15,6 +15,8 @@ constexpr uint8_t kOtherMinusSign = 0xB;
 
 size_t precisionOf(const Column& column) { return column.length >> 8; }
 size_t scaleOf(const Column& column) { return column.length & 0xFF; }
+/// A packed decimal has two digits to a byte, and its sign in the place of one more at the end.
+size_t packedSize(const Column& column) { return precisionOf(column) / 2 + 1; }
 
 template <typename Integer>
 int32_t putInteger(std::string& out, sqlite3_value* value, int kind, const Column& column) {
@@ -69,9 +71,8 @@ int32_t putDecimal(std::string& out, sqlite3_value* value, int kind, const Colum
         return sqlcode::kUnfitValue;
     }
 
-    // Two digits to a byte, and the sign in the place of one more at the end.
     size_t start = out.size();
-    size_t size = precisionOf(column) / 2 + 1;
+    size_t size = packedSize(column);
     out.append(size, '\0');
     size_t place = 2 * size - 1 - scaleOf(column) - whole.size();
     for (std::string_view part : {whole, fraction}) {
@@ -181,7 +182,7 @@ int bindValue(sqlite3_stmt* statement, int position, const Column& column, std::
             return sqlite3_bind_double(statement, position,
                                        std::bit_cast<double>(reader.read<be64>().get()));
         case sqltype::kDecimal:
-            if (!width(precisionOf(column) / 2 + 1)) return SQLITE_MISMATCH;
+            if (!width(packedSize(column))) return SQLITE_MISMATCH;
             return bindDecimal(statement, position, bytes, scaleOf(column));
         case sqltype::kVarchar:
         case sqltype::kLongVarchar:

@@ -198,11 +198,7 @@ int directSessSendVerb(Session& session, Bytes buffer) {
 
 int directSessSendVerbParts(Session& session, Bytes head, Bytes tail) {
     if (!transitionAllowed(session, SessionEvent::send)) return rc::kProtocolViolation;
-    size_t length = head.size() + tail.size();
-    if (head.size() < sizeof(VerbHeader) || headerOf(head).length != length ||
-        length > kVerbBufferSize) {
-        return rc::kInvalidArgument;
-    }
+    if (!formVerb(head, tail)) return rc::kInvalidArgument;
     traceVerb("Sending", headerOf(head));
 
     // A secret leaves at once, so that it does not outstay its mark in the send buffer.

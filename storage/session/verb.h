@@ -78,6 +78,13 @@ inline Bytes verbIn(Bytes buffer) {
     return ByteReader(buffer).take(length);
 }
 
+/// Whether `head` and `tail` make one verb together: the length in the head's header counts both.
+inline bool formVerb(Bytes head, Bytes tail) {
+    size_t length = head.size() + tail.size();
+    return head.size() >= sizeof(VerbHeader) && headerOf(head).length == length &&
+           length <= kVerbBufferSize;
+}
+
 /// Where a field of variable length lies.
 struct VarFieldDesc {
     be16 offset;  ///< from the start of the variable area

@@ -161,7 +161,8 @@ int TcaSessSendVerb(Session& session, Bytes buffer) {
 int TcaSessSendVerbParts(Session& session, Bytes head, Bytes tail) {
     if (!isAgentRunning()) return rc::kAgentEnded;
     MutableBytes verb = shrMemP->largeVerb;
-    if (head.size() + tail.size() > verb.size()) return rc::kInvalidArgument;
+    static_assert(sizeof shrMemP->largeVerb == kVerbBufferSize);  // a whole verb fits
+    if (!formVerb(head, tail)) return rc::kInvalidArgument;
     if (head.data() != verb.data()) memmove(verb.data(), head.data(), head.size());
     copyBytes(verb.subspan(head.size()), tail);
     return TcaSessSendVerb(session, verb);

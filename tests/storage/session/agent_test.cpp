@@ -381,6 +381,25 @@ TEST_F(AgentSession, VerbsTakeTheLargeOrTheSmallBufferAndAreBounded) {
     EXPECT_EQ(session.state, SessionState::sTransErr);
 }
 
+TEST_F(AgentSession, AVerbInPartsTravelsWholeAndItsLengthMustCountBoth) {
+    std::string sent;
+    ASSERT_EQ(init([&](const Turn& turn) {
+                  if (turn.request() == 6) sent = std::string(turn.bytes + kLargeVerb, 8);
+                  turn.word(kState) = 3;
+                  return 0;
+              }),
+              0);
+    const std::string tail = "ta";
+    for (const char* length : {"0008", "0009", "0007"}) {
+        SCOPED_TRACE(length);
+        std::string head = fromHex(std::string(length) + "07 a5 'he'");
+        sent.clear();
+        int expected = std::string_view(length) == "0008" ? 0 : 109;
+        EXPECT_EQ(sessSendVerbParts(session, asBytes(head), asBytes(tail)), expected);
+        EXPECT_EQ(sent, expected == 0 ? head + tail : "");
+    }
+}
+
 TEST_F(AgentSession, AnAgentThatDiesAtAnyRequestGives294) {
     // Without the signal, as before the API unblocks it, the wait must notice by itself.
     sigset_t child;

@@ -97,6 +97,7 @@ struct {
     uint32_t prefix;
     Bytes input;  // what is left of it
     GroupWriter writer;
+    bool steady;  // most strings of the last run were known
 } stream;
 
 // Ends the group after a code; false when the output is full. Kept out of line, since most codes
@@ -130,21 +131,40 @@ State clearTable(bool outputHasRoom) {
     return writeCode(kClearCode) ? State::inputUsed : State::outputFull;
 }
 
-// Runs until the input is used up or the output is full, and says which.
-State compressInput() {
-    StringTable& strings = *table;
-    const uint8_t* next = stream.input.data();
-    const uint8_t* end = next + stream.input.size();
-    const uint32_t codeLimit = 1U << stream.maxBits;
-    uint32_t prefix = stream.prefix;
+// The input is followed in runs, each gathering the codes of its new strings before they are
+// packed. A run stops before a new string whose code would change the width, empty the table or
+// finish a group that the output has no room for; the general step below writes that one.
+constexpr uint32_t kRunCodes = 1024;
 
-    State state = State::inputUsed;
-    while (next != end && state == State::inputUsed) {
-        uint32_t byte = *next++;
+struct Run {
+    uint32_t prefix;
+    uint32_t nextFree;
+    uint32_t limit;  // the first code that the run may not give
+    uint16_t codes[kRunCodes + 1];
+};
+
+Run run;
+
+// The first code that the next run may not give.
+uint32_t runLimit() {
+    const GroupWriter& writer = stream.writer;
+    uint32_t width = stream.width.bits;
+    uint32_t stop = std::min(stream.width.largest + 1, 1U << stream.maxBits);
+    size_t groupsWithRoom = (writer.output.size() - writer.produced) / width;
+    size_t withRoom = 8 * groupsWithRoom + 7 - writer.bitOffset / width;
+    return std::min<size_t>(stop, stream.nextFree + std::min<size_t>(withRoom, kRunCodes));
+}
+
+// For data whose strings are mostly new: one branch tells a known string from a new one.
+[[gnu::noinline]] const uint8_t* followBranching(StringTable& strings, const uint8_t* next,
+                                                 const uint8_t* end) {
+    uint32_t prefix = run.prefix;
+    uint32_t nextFree = run.nextFree;
+    uint16_t* codes = run.codes;
+    for (; next != end; ++next) {
+        uint32_t byte = *next;
         uint32_t tag = StringTable::tagOf(prefix, byte);
         uint32_t home = StringTable::homeOf(prefix, byte);
-
-        // Most strings are known and at home: this test alone decides, with one branch.
         if (uint32_t code = StringTable::codeIn(strings.slots[home], tag)) {
             prefix = code;
             continue;
@@ -154,16 +174,132 @@ State compressInput() {
             prefix = slot ^ tag;
             continue;
         }
-        bool hasRoom = writeCode(prefix);
-        if (stream.nextFree < codeLimit) {
-            slot = tag | stream.nextFree++;
-            if (!hasRoom) state = State::outputFull;
-        } else {
-            state = clearTable(hasRoom);
-        }
+        if (nextFree >= run.limit) break;
+        *codes++ = prefix;
+        slot = tag | nextFree++;
         prefix = byte;
     }
-    stream.prefix = prefix;
+    run.prefix = prefix;
+    run.nextFree = nextFree;
+    return next;
+}
+
+// For data whose strings are mostly known: the next prefix is chosen by arithmetic rather than by a
+// branch, so that a new string does not cost a mispredicted jump. Slots that hold other strings
+// are rare enough to take a branch.
+[[gnu::noinline]] const uint8_t* followSteadily(StringTable& strings, const uint8_t* next,
+                                                const uint8_t* end) {
+    uint32_t prefix = run.prefix;
+    uint32_t nextFree = run.nextFree;
+    const uint32_t limit = run.limit;
+    uint32_t found = 0;  // new strings
+    for (; next != end; ++next) {
+        uint32_t byte = *next;
+        uint32_t tag = StringTable::tagOf(prefix, byte);
+        uint32_t home = StringTable::homeOf(prefix, byte);
+        uint32_t slot = strings.slots[home];
+        uint32_t code = slot ^ tag;  // if the slot holds the string
+        uint32_t known = code - 1 < StringTable::kCodeMask;
+        uint32_t isNew = slot == 0;
+        // One test, so that no branch depends on whether the string is known.
+        if (((known | isNew) ^ 1) | (isNew & (nextFree >= limit))) {
+            if (isNew) break;  // no code may be given
+            uint32_t& other = strings.find(home, tag);
+            if (other != 0) {
+                prefix = other ^ tag;
+                continue;
+            }
+            if (nextFree >= limit) break;
+            run.codes[found++] = prefix;
+            other = tag | nextFree++;
+            prefix = byte;
+            continue;
+        }
+        uint32_t newMask = 0U - isNew;
+        run.codes[found] = prefix;  // kept only when the string is new
+        found += isNew;
+        strings.slots[home] = slot | ((tag | nextFree) & newMask);
+        nextFree += isNew;
+        // Told that either way is as likely, the compiler chooses without a branch.
+        prefix = __builtin_expect_with_probability(isNew, 1, 0.5) ? byte : code;
+    }
+    run.prefix = prefix;
+    run.nextFree = nextFree;
+    return next;
+}
+
+// Packs the run's codes after the unfinished group, copies the groups that they finish to the
+// output, where they all have room, and keeps the one that they leave unfinished.
+void packRun() {
+    GroupWriter& writer = stream.writer;
+    const uint32_t width = stream.width.bits;
+    const uint32_t count = run.nextFree - stream.nextFree;
+    uint8_t packed[sizeof writer.group + kRunCodes * kMaxCompressBits / 8 + sizeof(uint64_t)];
+    memcpy(packed, writer.group, sizeof writer.group);
+    uint8_t* at = packed + writer.bitOffset / 8;
+    uint64_t bits = writer.lastByte;
+    uint32_t used = writer.bitOffset % 8;
+    for (const uint16_t* code = run.codes; code != run.codes + count; ++code) {
+        bits |= uint64_t{*code} << used;
+        used += width;
+        memcpy(at, &bits, sizeof bits);
+        at += used / 8;
+        bits >>= used & ~7U;
+        used %= 8;
+    }
+    uint32_t total = writer.bitOffset + count * width;
+    uint32_t finished = total / (8 * width) * width;
+    memcpy(writer.output.data() + writer.produced, packed, finished);
+    writer.produced += finished;
+    writer.bitOffset = total - 8 * finished;
+    writer.lastByte = writer.bitOffset % 8 == 0 ? 0 : packed[finished + writer.bitOffset / 8];
+    memset(writer.group, 0, sizeof writer.group);
+    memcpy(writer.group, packed + finished, (writer.bitOffset + 7) / 8);
+    stream.nextFree = run.nextFree;
+    stream.prefix = run.prefix;
+}
+
+// The general step for one byte: finds the string, or writes the prefix's code and adds the string
+// or empties the full table.
+State addByte(StringTable& strings, uint32_t byte) {
+    uint32_t tag = StringTable::tagOf(stream.prefix, byte);
+    uint32_t& slot = strings.find(StringTable::homeOf(stream.prefix, byte), tag);
+    if (slot != 0) {
+        stream.prefix = slot ^ tag;
+        return State::inputUsed;
+    }
+    State state = State::inputUsed;
+    bool hasRoom = writeCode(stream.prefix);
+    if (stream.nextFree < 1U << stream.maxBits) {
+        slot = tag | stream.nextFree++;
+        if (!hasRoom) state = State::outputFull;
+    } else {
+        state = clearTable(hasRoom);
+    }
+    stream.prefix = byte;
+    return state;
+}
+
+// Runs until the input is used up or the output is full, and says which.
+State compressInput() {
+    StringTable& strings = *table;
+    const uint8_t* next = stream.input.data();
+    const uint8_t* end = next + stream.input.size();
+
+    State state = State::inputUsed;
+    while (next != end && state == State::inputUsed) {
+        run.prefix = stream.prefix;
+        run.nextFree = stream.nextFree;
+        run.limit = runLimit();
+        const uint8_t* start = next;
+        next = stream.steady ? followSteadily(strings, next, end)
+                             : followBranching(strings, next, end);
+        // Data that makes a new string every other byte or more often is followed by branches.
+        if (next != start)
+            stream.steady = 2 * (run.nextFree - stream.nextFree) < size_t(next - start);
+        packRun();
+        if (next != end) state = addByte(strings, *next++);
+    }
     stream.input = {next, end};
     return state;
 }

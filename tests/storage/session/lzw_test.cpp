@@ -96,6 +96,29 @@ TEST(Lzw, BuffersMayBeCutAnywhere) {
     }
 }
 
+// A buffer is handed back only when the next group, of at most `bits` bytes, would not fit in it.
+TEST(Lzw, EachOutputBufferIsFilledWithWholeGroups) {
+    std::string data = sample(60'000);
+    for (int bits : {9, 12}) {
+        for (size_t size : {12, 13, 40, 1000}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, size " << size);
+            ASSERT_EQ(cmInitCompress(bits), 0);
+            std::vector<uint8_t> output(size);
+            std::vector<size_t> left;  // in each buffer handed back
+            Bytes input = asBytes(data);
+            size_t produced = 0;
+            CmStatus status{};
+            while (cmCompressData(input, output, produced, status) == 0) {
+                if (status == CmStatus::outputReady) left.push_back(size - produced);
+                if (status == CmStatus::inputUsed) input = {};  // the end of the stream
+            }
+            ASSERT_GT(left.size(), 2U);
+            left.pop_back();  // the last buffer holds what is left
+            for (size_t room : left) EXPECT_LT(room, size_t(bits));
+        }
+    }
+}
+
 // The end falls on every place of a group, on each change of width and around the clear code.
 TEST(Lzw, AStreamMayEndAnywhere) {
     std::mt19937 random(3);

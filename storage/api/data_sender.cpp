@@ -76,9 +76,11 @@ int UncompressedObjSend(Session& session, Bytes source, SendWork& work) {
             int code = confirm(session, work, kPlainConfirmInterval, "UncompressedObjSend");
             if (code != VRN_RC_OK) return code;
         }
-        trPrintf(tr::kApi, "SendData:  readLen = %hd\n", static_cast<short>(body));
-        trPrintf(tr::kApi, "UncompressedObjSend: Sending a %u byte DataVerb.\n",
-                 static_cast<unsigned>(sizeof(VerbHeader) + body));
+        if (tracing(tr::kApi)) {  // checked here as well: this is a hot path
+            trPrintf(tr::kApi, "SendData:  readLen = %hd\n", static_cast<short>(body));
+            trPrintf(tr::kApi, "UncompressedObjSend: Sending a %u byte DataVerb.\n",
+                     static_cast<unsigned>(sizeof(VerbHeader) + body));
+        }
         Bytes head = verbBufferOf(session).first(sizeof(VerbHeader) + body - data.size());
         if (int code = sessSendVerbParts(session, head, data)) return code;
     }

@@ -89,8 +89,10 @@ int sendPending(Session& session, Bytes more) {
             trNlsLogPrintf(tr::kComm, msg::kTcpSendFailed, errno, session.socketFd);
             return rc::kCommFailure;
         }
-        trPrintf(tr::kComm, "TcpFlush(): %zd of %zu bytes sent.\n", count,
-                 head.size() + tail.size());
+        if (tracing(tr::kComm)) {  // checked here as well: this is a hot path
+            trPrintf(tr::kComm, "TcpFlush(): %zd of %zu bytes sent.\n", count,
+                     head.size() + tail.size());
+        }
         size_t fromHead = std::min<size_t>(count, head.size());
         size_t fromTail = count - fromHead;
         if (fromHead > 0) dump(session, "Sent", head.first(fromHead));
@@ -179,7 +181,9 @@ int TcpRead(Session& session, MutableBytes data) {
             trNlsLogPrintf(tr::kComm, msg::kTcpClosedByServer);
             return rc::kCommFailure;
         }
-        trPrintf(tr::kComm, "TcpRead(): %zd of %zu bytes received.\n", count, data.size());
+        if (tracing(tr::kComm)) {  // checked here as well: this is a hot path
+            trPrintf(tr::kComm, "TcpRead(): %zd of %zu bytes received.\n", count, data.size());
+        }
         dump(session, "Received", data.first(count));
         data = data.subspan(count);
     }

@@ -1,5 +1,6 @@
 // The LZW compressor. It empties its table as soon as that is full, whatever the ratio.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "messages/lzw.h"
@@ -242,7 +243,8 @@ void packRun() {
     for (const uint16_t* code = run.codes; code != run.codes + count; ++code) {
         bits |= uint64_t{*code} << used;
         used += width;
-        memcpy(at, &bits, sizeof bits);
+        uint64_t stored = std::endian::native == std::endian::big ? __builtin_bswap64(bits) : bits;
+        memcpy(at, &stored, sizeof stored);  // least significant byte first on every host
         at += used / 8;
         bits >>= used & ~7U;
         used %= 8;

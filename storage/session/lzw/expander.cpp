@@ -119,55 +119,72 @@ bool emptyStack() {
     return stream.stacked.empty();
 }
 
-bool writeString(const String& string) {
-    uint8_t* to = stream.output.data() + stream.produced;
-    size_t room = stream.output.size() - stream.produced;
-    if (string.length <= String::kPiece && String::kPiece <= room) {
-        memcpy(to, string.lastPiece, String::kPiece);  // most strings: one piece, one store
-    } else if (string.length + String::kPiece <= room) {
-        tables->write(&string, to);
-    } else {
-        tables->write(&string, tables->stack);
-        stream.stacked = {tables->stack, string.length};
-        return emptyStack();
-    }
-    stream.produced += string.length;
-    return true;
-}
-
-// Adds the previous string and the first byte of this one to the table. The code may be the very
-// one that is being defined. False for a code that stands for nothing.
-bool learn(uint32_t code) {
-    if (stream.previous == kNoCode || stream.nextFree == 1U << stream.maxBits) {
-        return code < stream.nextFree;
-    }
-    if (code > stream.nextFree) return false;
-    uint32_t known = code == stream.nextFree ? stream.previous : code;
-    tables->define(stream.nextFree++, stream.previous, tables->strings[known].first);
-    return true;
-}
-
-// Runs until the input is used up or the output is full, and says which.
+// Runs until the input is used up or the output is full, and says which. It works on copies of the
+// stream's state, which the compiler keeps in registers while the output is written.
 State expandInput() {
     if (!emptyStack()) return State::outputFull;
-    for (uint32_t code; stream.reader.read(stream.width.bits, code);) {
+    Tables& strings = *tables;
+    GroupReader reader = stream.reader;
+    CodeWidth width = stream.width;
+    uint32_t nextFree = stream.nextFree;
+    uint32_t previous = stream.previous;
+    size_t produced = stream.produced;
+    const uint32_t codeLimit = 1U << stream.maxBits;
+
+    State state = State::outputFull;
+    for (uint32_t code;;) {
+        if (!reader.read(width.bits, code)) {
+            state = reader.inputEnded ? State::finished : State::inputUsed;
+            break;
+        }
         if (code == kClearCode) {
             trNlsPrintf(tr::kCompress, msg::kExpandCleared);
-            stream.width = {};
-            stream.nextFree = kFirstFreeCode;
-            stream.previous = kNoCode;
-            stream.reader.dropGroup();
+            width = {};
+            nextFree = kFirstFreeCode;
+            previous = kNoCode;
+            reader.dropGroup();
             continue;
         }
-        if (!learn(code)) return State::invalid;
-        stream.previous = code;
-        if (stream.nextFree > stream.width.largest) {
-            stream.width.grow(stream.maxBits);
-            stream.reader.dropGroup();
+
+        // Adds the previous string and the first byte of this one to the table. The code may be
+        // the very one that is being defined; one above it stands for nothing.
+        if (previous != kNoCode && nextFree < codeLimit && code <= nextFree) {
+            uint32_t known = code == nextFree ? previous : code;
+            strings.define(nextFree++, previous, strings.strings[known].first);
+        } else if (code >= nextFree) {
+            state = State::invalid;
+            break;
         }
-        if (!writeString(tables->strings[code])) return State::outputFull;
+        previous = code;
+        if (nextFree > width.largest) {
+            width.grow(stream.maxBits);
+            reader.dropGroup();
+        }
+
+        const String& string = strings.strings[code];
+        uint8_t* to = stream.output.data() + produced;
+        size_t room = stream.output.size() - produced;
+        if (string.length <= String::kPiece && String::kPiece <= room) {
+            memcpy(to, string.lastPiece, String::kPiece);  // most strings: one piece, one store
+        } else if (string.length + String::kPiece <= room) {
+            strings.write(&string, to);
+        } else {
+            strings.write(&string, strings.stack);
+            stream.stacked = {strings.stack, string.length};
+            stream.produced = produced;
+            bool emptied = emptyStack();
+            produced = stream.produced;
+            if (!emptied) break;
+            continue;
+        }
+        produced += string.length;
     }
-    return stream.reader.inputEnded ? State::finished : State::inputUsed;
+    stream.reader = reader;
+    stream.width = width;
+    stream.nextFree = nextFree;
+    stream.previous = previous;
+    stream.produced = produced;
+    return state;
 }
 
 // Sets `headerRead` once the whole header has arrived.

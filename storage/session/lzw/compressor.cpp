@@ -140,8 +140,8 @@ constexpr uint32_t kRunCodes = 1024;
 struct Run {
     uint32_t prefix;
     uint32_t nextFree;
-    uint32_t limit;  // the first code that the run may not give
-    uint16_t codes[kRunCodes + 1];
+    uint32_t limit;                 // the first code that the run may not give
+    uint16_t codes[kRunCodes + 1];  // and one for the store that each known string makes too
 };
 
 Run run;

@@ -297,8 +297,9 @@ State compressInput() {
         next = stream.steady ? followSteadily(strings, next, end)
                              : followBranching(strings, next, end);
         // Data that makes a new string every other byte or more often is followed by branches.
-        if (next != start)
+        if (next != start) {
             stream.steady = 2 * (run.nextFree - stream.nextFree) < size_t(next - start);
+        }
         packRun();
         if (next != end) state = addByte(strings, *next++);
     }

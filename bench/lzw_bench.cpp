@@ -1,5 +1,5 @@
 // Compresses and expands text and random bytes, beside compress. Both sides read a file from the
-// page cache and write to /dev/null.
+// page cache and write to /dev/null, on the same processor.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "processors.h"
 #include "session/lzw/lzw.h"
 #include "support/files.h"
 #include "support/process.h"
@@ -123,6 +124,7 @@ void compare(const char* what, const Sample& sample, double goal, Ours ours, The
 }  // namespace
 
 int main() {
+    for (int processor : lastProcessors(1)) runOn(processor);
     TempDir directory;
     for (const Sample& sample :
          {prepare(directory, "text", makeText()), prepare(directory, "random", makeNoise())}) {

@@ -5,6 +5,7 @@
 //   loop over a socket with the same buffer, window and Confirms, which copies nothing. A backup is
 //   timed from its first data to the end of the object, without the transaction's begin and commit.
 //   Each round lasts some 30 ms, so these figures are the median of three times as many rounds.
+//   The client and its peer have a processor each.
 // - Small objects go to vrnserv, many to a transaction. The baseline is one to a transaction.
 #include <poll.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <numeric>
 #include <thread>
 
+#include "processors.h"
 #include "support/api_client.h"
 #include "support/hex.h"
 #include "support/loopback.h"
@@ -223,8 +225,14 @@ Times throughBareSocket(uint16_t port, Sizes sizes) {
 void streams(uint16_t serverPort, Sizes sizes) {
     uint16_t port = 0;
     int listener = listenOnLoopback(port);
+    AllowedProcessors allowed;
+    std::vector<int> processors = lastProcessors(2);
+    if (!processors.empty()) runOn(processors[0]);
     auto measure = [&](Times (*client)(uint16_t, Sizes)) {
-        std::jthread peer(servePeer, listener, serverPort);
+        std::jthread peer([&] {
+            if (!processors.empty()) runOn(processors[1]);
+            servePeer(listener, serverPort);
+        });
         return client(port, sizes);
     };
     std::vector<double> outRates, inRates, outRatios, inRatios;

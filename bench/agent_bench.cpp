@@ -1,6 +1,8 @@
 // Backs up and restores through the trusted agent, beside the same work on a direct session.
+// The server, the agent and the application have a processor each.
 #include <cstdio>
 
+#include "processors.h"
 #include "support/api_client.h"
 #include "support/trusted_agent.h"
 #include "timing.h"
@@ -32,11 +34,15 @@ int storeSmallObjects(ApiClient& client) {
 }
 
 Rates measure(const std::string& passwordAccess, const std::string& data) {
+    OwnProcessors own(3);  // each process keeps the processor of the thread that started it
+    own.runOn(0);
     StoreServer server;
     ApiClient client(server.port());
     installAgent(client.home);
+    own.runOn(1);
     require(client.openFileSpace({.stanza = "PASSWORDACCESS " + passwordAccess}) == VRN_RC_OK,
             "the sign-on");
+    own.runOn(2);
 
     ApiObjName name = objectName("/large", "/object");
     std::string restored;

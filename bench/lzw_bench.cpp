@@ -124,7 +124,8 @@ void compare(const char* what, const Sample& sample, double goal, Ours ours, The
 }  // namespace
 
 int main() {
-    for (int processor : lastProcessors(1)) runOn(processor);
+    OwnProcessors own(1);
+    own.runOn(0);
     TempDir directory;
     for (const Sample& sample :
          {prepare(directory, "text", makeText()), prepare(directory, "random", makeNoise())}) {

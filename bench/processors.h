@@ -1,5 +1,5 @@
-// Keeps a benchmark's threads on processors of their own. On a shared machine, where the scheduler
-// happened to put them moved a figure by more than the difference that it measures.
+// Keeps a benchmark's threads and processes on processors of their own. On a shared machine, where
+// the scheduler happened to put them moved a figure by more than the difference that it measures.
 #pragma once
 
 #include <pthread.h>
@@ -7,34 +7,32 @@
 
 #include <vector>
 
-/// The last `count` processors that the calling thread may run on; none if it may run on fewer.
-inline std::vector<int> lastProcessors(size_t count) {
-    cpu_set_t allowed;
-    std::vector<int> found;
-    if (pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) != 0) return found;
-    for (int processor = CPU_SETSIZE - 1; processor >= 0 && found.size() < count; --processor) {
-        if (CPU_ISSET(processor, &allowed)) found.push_back(processor);
-    }
-    if (found.size() < count) found.clear();
-    return found;
-}
-
-/// Keeps the calling thread, and the processes that it starts, on `processor`.
-inline void runOn(int processor) {
-    cpu_set_t only;
-    CPU_ZERO(&only);
-    CPU_SET(processor, &only);
-    pthread_setaffinity_np(pthread_self(), sizeof only, &only);
-}
-
-/// Gives the calling thread back the processors that it was allowed when this was made.
-class AllowedProcessors {
+/// The last `count` processors that the thread that makes it may run on; with fewer, it pins
+/// nothing. When it goes, that thread may run where it could before.
+class OwnProcessors {
 public:
-    AllowedProcessors() { pthread_getaffinity_np(pthread_self(), sizeof allowed_, &allowed_); }
-    ~AllowedProcessors() { pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_); }
-    AllowedProcessors(const AllowedProcessors&) = delete;
-    AllowedProcessors& operator=(const AllowedProcessors&) = delete;
+    explicit OwnProcessors(size_t count) {
+        pthread_getaffinity_np(pthread_self(), sizeof allowed_, &allowed_);
+        for (int processor = CPU_SETSIZE - 1; processor >= 0 && chosen_.size() < count;
+             --processor) {
+            if (CPU_ISSET(processor, &allowed_)) chosen_.push_back(processor);
+        }
+        if (chosen_.size() < count) chosen_.clear();
+    }
+    ~OwnProcessors() { pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_); }
+    OwnProcessors(const OwnProcessors&) = delete;
+    OwnProcessors& operator=(const OwnProcessors&) = delete;
+
+    /// Keeps the calling thread, and the processes that it starts from now on, on the `which`th.
+    void runOn(size_t which) const {
+        if (chosen_.empty()) return;
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(chosen_.at(which), &only);
+        pthread_setaffinity_np(pthread_self(), sizeof only, &only);
+    }
 
 private:
     cpu_set_t allowed_;
+    std::vector<int> chosen_;
 };

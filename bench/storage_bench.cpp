@@ -225,12 +225,11 @@ Times throughBareSocket(uint16_t port, Sizes sizes) {
 void streams(uint16_t serverPort, Sizes sizes) {
     uint16_t port = 0;
     int listener = listenOnLoopback(port);
-    AllowedProcessors allowed;
-    std::vector<int> processors = lastProcessors(2);
-    if (!processors.empty()) runOn(processors[0]);
+    OwnProcessors own(2);
+    own.runOn(0);
     auto measure = [&](Times (*client)(uint16_t, Sizes)) {
         std::jthread peer([&] {
-            if (!processors.empty()) runOn(processors[1]);
+            own.runOn(1);
             servePeer(listener, serverPort);
         });
         return client(port, sizes);

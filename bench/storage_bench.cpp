@@ -4,7 +4,7 @@
 // - Plain data streams to and from a peer that only discards or emits it. The baseline is a bare
 //   loop over a socket with the same buffer, window and Confirms, which copies nothing. A backup is
 //   timed from its first data to the end of the object, without the transaction's begin and commit.
-//   Each round lasts some 30 ms, so these figures are the median of three times as many rounds.
+//   A round lasts 20 to 120 ms, so these figures are the median of three times as many rounds.
 //   The client and its peer have a processor each.
 // - Small objects go to vrnserv, many to a transaction. The baseline is one to a transaction.
 #include <poll.h>

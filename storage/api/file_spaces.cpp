@@ -98,6 +98,23 @@ int updateField(Session& session, uint32_t fsId, const ApiFsUpdate& update, uint
     return cuFSUpd(session, fsId, change);
 }
 
+// A whole name wins; otherwise a name that was cut to fit the table names the one file space
+// that was cut to it.
+int findSpaceToDelete(ApiSessData& data, std::string_view name, uint32_t& fsId) {
+    Session& session = *data.session;
+    fsId = fsFindNumber(session, session.nodeName, name, *data.fsTable);
+    if (fsId != NULL_FSID) return VRN_RC_OK;
+    int cutToName = 0;
+    for (const FsTentry& entry : entriesOf(*data.fsTable)) {
+        if (entry.nameIsCut && entry.name == name) {
+            fsId = entry.number;
+            ++cutToName;
+        }
+    }
+    if (cutToName > 1) return VRN_RC_FS_NAME_AMBIGUOUS;
+    return cutToName == 1 ? VRN_RC_OK : VRN_RC_FS_UNKNOWN;
+}
+
 bool mayDeleteFileSpaces() {
     return getuid() == 0 ||
            (options.nodeFromUserFile == toggle::kOn && options.virtualRootUser == toggle::kOn);
@@ -150,16 +167,16 @@ int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository) {
             return VRN_RC_BAD_REPOSITORY;
         }
         if (!name) return VRN_RC_BAD_ARGUMENT;
-        Session& session = *data.session;
-        uint32_t fsId = fsFindNumber(session, session.nodeName, name, *data.fsTable);
-        if (fsId == NULL_FSID) return VRN_RC_FS_UNKNOWN;
+        uint32_t fsId = NULL_FSID;
+        if (int code = findSpaceToDelete(data, name, fsId)) return code;
 
-        if (int code = cuFSDel(session, fsId, static_cast<Repository>(repository))) {
+        if (int code = cuFSDel(*data.session, fsId, static_cast<Repository>(repository))) {
             return traceFailure(code, "vrnDeleteFS: cuFSDel");
         }
         if (int code = GetMyFSTable(data)) {
-            // The table that could not be loaded anew must not offer the deleted file space.
-            fsRemEntry(*data.fsTable, fsId);
+            // The table that could not be loaded anew must not offer a file space that is gone;
+            // deleting one repository's objects leaves the file space registered.
+            if (repository == VRN_REPOSITORY_ALL) fsRemEntry(*data.fsTable, fsId);
             return traceFailure(code, "vrnDeleteFS: fsGetTable");
         }
         trPrintf(tr::kApi, "vrnDeleteFS: complete for fsName = %s\n", name);

@@ -38,11 +38,7 @@ ObjectName verbName(uint32_t fsId, const ApiObjName& name) {
 }
 
 const FsTentry* fsFindLocalFS(const ApiSessData& data, std::string_view name) {
-    if (!data.fsTable) return nullptr;
-    for (const FsTentry& entry : entriesOf(*data.fsTable)) {
-        if (entry.name == name) return &entry;
-    }
-    return nullptr;
+    return data.fsTable ? fsEntryNamed(*data.fsTable, name) : nullptr;
 }
 
 uint16_t Date2VrnDate(ApiDate& out, const nfDate& date) {

@@ -91,6 +91,10 @@ int receiveResponse(ApiSessData& data, VerbReader& verb, VerbType wanted,
     if (verb.type() == wanted) return VRN_RC_OK;
     if (verb.type() != VerbType::endTxn) {
         trPrintf(tr::kApi, "%s: Out of sequence verb received; EndTxn wanted\n", labels.sequence);
+        // The rest of the list is not to be trusted, and its EndTxn must not meet the next
+        // transaction.
+        data.queryEnded = true;
+        cuFlushServerStream(*data.session);
         return VRN_RC_PROTOCOL_ERROR;
     }
     int code = endOfList(verb, data.queryEnded);
@@ -223,7 +227,10 @@ int apicuGetFSQryResp(Session& session, ApiFsQueryResp& result, bool& ended) {
     result.capacity = pairOf(fields.capacity);
     Bytes information = withoutHead(verb.field(fields.information));
     result.infoLength = copyBytes(mutableBytesOf(result.info), information);
-    return verb.ok() && result.infoLength == information.size() ? VRN_RC_OK : VRN_RC_PROTOCOL_ERROR;
+    if (verb.ok() && result.infoLength == information.size()) return VRN_RC_OK;
+    // The server's EndTxn still follows a response that is malformed or out of place.
+    ended = true;
+    return abandonFsList(session, VRN_RC_PROTOCOL_ERROR);
 }
 
 int getNextFS(ApiSessData& data, ApiFsQueryResp& result) {

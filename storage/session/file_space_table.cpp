@@ -74,13 +74,6 @@ const FsTentry* entryNumbered(const FsTable& table, uint32_t number) {
     return nullptr;
 }
 
-const FsTentry* entryNamed(const FsTable& table, std::string_view name) {
-    for (const FsTentry& entry : entriesOf(table)) {
-        if (entry.name == name) return &entry;
-    }
-    return nullptr;
-}
-
 int askServer(Session& session, std::string_view node, std::string_view name, FsTentry& entry) {
     if (int code = cuFSQry(session, node, name)) {
         trNlsLogPrintf(tr::kFs, msg::kFsFindQueryFailed, code);
@@ -103,6 +96,13 @@ int askServer(Session& session, std::string_view node, std::string_view name, Fs
 }  // namespace
 
 int FSCmp(const FsTentry& a, const FsTentry& b) { return strcmp(a.name, b.name); }
+
+const FsTentry* fsEntryNamed(const FsTable& table, std::string_view name) {
+    for (const FsTentry& entry : entriesOf(table)) {
+        if (!entry.nameIsCut && entry.name == name) return &entry;
+    }
+    return nullptr;
+}
 
 int fsGetTable(Session& session, std::string_view node, FsTable& table) {
     if (int code = cuFSQry(session, node, "*")) {
@@ -149,7 +149,7 @@ void fsRemEntry(FsTable& table, uint32_t number) {
 uint32_t fsFindNumber(Session& session, std::string_view node, std::string_view name,
                       FsTable& table) {
     loadIfEmpty(session, node, table, msg::kFsNoTableForNumber);
-    const FsTentry* entry = entryNamed(table, name);
+    const FsTentry* entry = fsEntryNamed(table, name);
     return entry ? entry->number : NULL_FSID;
 }
 
@@ -162,7 +162,7 @@ const char* fsFindName(Session& session, std::string_view node, uint32_t number,
 int fsFindTentry(Session& session, std::string_view node, uint32_t number, std::string_view name,
                  const FsTable& table, FsTentry& entry) {
     const FsTentry* found =
-        number != NULL_FSID ? entryNumbered(table, number) : entryNamed(table, name);
+        number != NULL_FSID ? entryNumbered(table, number) : fsEntryNamed(table, name);
     if (found) {
         entry = *found;
         return 0;

@@ -20,6 +20,10 @@ inline std::span<FsTentry> entriesOf(const FsTable& table) {
 /// The order of the table: that of the names' bytes.
 int FSCmp(const FsTentry& a, const FsTentry& b);
 
+/// The entry of exactly this name, or null. An entry whose name was cut is never the one: its name
+/// may be another file space's whole name.
+const FsTentry* fsEntryNamed(const FsTable& table, std::string_view name);
+
 /// Loads the table afresh. A failure leaves it as it was.
 int fsGetTable(Session& session, std::string_view node, FsTable& table);
 
@@ -29,7 +33,7 @@ void fsRemTable(FsTable& table);
 /// Takes the file space of this number out of the table, if it is there.
 void fsRemEntry(FsTable& table, uint32_t number);
 
-/// The number of a name, or NULL_FSID. An empty table is loaded first.
+/// The number of exactly this name, or NULL_FSID. An empty table is loaded first.
 uint32_t fsFindNumber(Session& session, std::string_view node, std::string_view name,
                       FsTable& table);
 

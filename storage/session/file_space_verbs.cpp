@@ -92,7 +92,10 @@ size_t readEntry(VerbReader& verb, FsTentry& entry, FsFields wanted) {
              .secondDate = response.secondDate};
     // Refusing a longer name or type than an entry holds would shut the node out, since every
     // sign-on loads the table.
-    if (wanted == FsFields::all) verb.cutText(response.name, entry.name);
+    if (wanted == FsFields::all) {
+        verb.cutText(response.name, entry.name);
+        entry.nameIsCut = verb.field(response.name).size() > kMaxFsNameLength;
+    }
     verb.cutText(response.type, entry.type);
     return copyBytes(entry.informationHead, verb.field(response.information));
 }

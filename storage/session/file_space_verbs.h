@@ -39,6 +39,9 @@ struct FsTentry {
     nfDate secondDate;
     uint8_t informationHead[8];
     void* attachedBlock;  ///< from malloc, or null; freed with the table
+    /// The server's name is longer: `name` holds only its first kMaxFsNameLength characters, which
+    /// may be the whole name of another file space. No lookup by name finds such an entry.
+    bool nameIsCut;
 };
 
 struct FsRegistration {

@@ -222,8 +222,12 @@ int16_t vrnUpdateFS(uint32_t handle, const char* name, const ApiFsUpdate* update
 #define VRN_REPOSITORY_ARCHIVE 10
 #define VRN_REPOSITORY_BACKUP 11
 
-/** Deletes a file space's objects from one repository or from all. For the superuser, and for a
- *  user whose own options give NODENAME while VIRTUALROOTUSER is on. */
+/** Deletes a file space's objects from one repository, or the file space itself with all of its
+ *  objects. For the superuser, and for a user whose own options give NODENAME while
+ *  VIRTUALROOTUSER is on. A file space whose name is longer than VRN_MAX_FILE_SPACE characters is
+ *  listed by vrnBeginQuery under its first VRN_MAX_FILE_SPACE, and this call takes that cut name
+ *  too, unless another file space has it: one whose whole name it is goes first, and where two
+ *  were cut to it the result is VRN_RC_FS_NAME_AMBIGUOUS. */
 int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository);
 
 /* ---- Storing and deleting objects ------------------------------------------------------------*/
@@ -401,8 +405,9 @@ typedef struct ApiActiveBackQueryResp {
     char info[VRN_MAX_OBJECT_INFO + 1];
 } ApiActiveBackQueryResp;
 
-/** A longer name or type that another client registered is cut to fit; the other calls know the
- *  file space by that cut name. */
+/** A longer name or type that another client registered is cut to fit. Only vrnDeleteFS takes a
+ *  file space by its cut name; the other calls know no such file space, and a registration of the
+ *  cut name makes a file space of its own. */
 typedef struct ApiFsQueryResp {
     uint16_t version;
     char name[VRN_MAX_FILE_SPACE + 1];
@@ -623,6 +628,7 @@ int16_t vrnEndGetData(uint32_t handle);
 #define VRN_RC_FS_EXISTS 2062
 #define VRN_RC_EMPTY_GET_LIST 2063
 #define VRN_RC_BAD_RECORD_VERSION 2065
+#define VRN_RC_FS_NAME_AMBIGUOUS 2066 /* a cut name that more than one file space has */
 #define VRN_RC_TXN_FULL 2070 /* or the object goes to another destination than those before it */
 #define VRN_RC_NOT_INCLUDED 2080
 #define VRN_RC_NO_BACKUP_GROUP 2081

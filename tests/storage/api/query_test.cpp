@@ -152,7 +152,7 @@ TEST_F(Query, BadResponsesGiveTheirCodeAndWriteNothing) {
          122},
         {Image(good).put16(62, 1000).bytes, 136},
         {framed(kArchQryResp, good.substr(4, 60)), 136},
-        {framed(kBackQryResp, good.substr(4)), 136},
+        {framed(kBackQryResp, good.substr(4)) + committed(), 136},
         {aborted(0), VRN_RC_ABORTED},
         {aborted(14), 14},
     };
@@ -166,6 +166,38 @@ TEST_F(Query, BadResponsesGiveTheirCodeAndWriteNothing) {
         EXPECT_EQ(vrnGetNextQObj(handle, &buffer), one.code);
         EXPECT_EQ(shown(result), "|||0  0  ");
         ASSERT_EQ(vrnEndQuery(handle), 0);
+    }
+}
+
+TEST_F(Query, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
+    ApiObjName pattern = objectName("/dir", "/*");
+    ApiArchQuery archives = archivesLike(pattern);
+    ApiBackQuery backups{VRN_RECORD_VERSION, &pattern, "", VRN_STATE_ACTIVE};
+    ApiActiveBackQuery active{VRN_RECORD_VERSION, &pattern};
+    ApiFsQuery spaces{VRN_RECORD_VERSION, "*"};
+    const struct {
+        Verb question;
+        uint32_t type;
+        void* input;
+    } cases[] = {
+        {kArchQry, VRN_QUERY_ARCHIVE, &archives},
+        {kBackQry, VRN_QUERY_BACKUP, &backups},
+        {kBackActiveQry, VRN_QUERY_ACTIVE_BACKUP, &active},
+        {kFsQry, VRN_QUERY_FILE_SPACE, &spaces},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.type);
+        relay.answer(one.question, framed(kData, "x") + framed(kData, "y") + committed());
+        ASSERT_EQ(vrnBeginQuery(handle, one.type, one.input), 0);
+        ApiArchQueryResp result{VRN_RECORD_VERSION};  // the largest record
+        ApiBuffer buffer{VRN_RECORD_VERSION, sizeof result, 0, &result};
+        EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_PROTOCOL_ERROR);
+        EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_FINISHED);
+        ASSERT_EQ(vrnEndQuery(handle), 0);
+        relay.stopAnswering(one.question);
+        relay.sent({});
+        EXPECT_EQ(client.store(kName, "data"), 0);
+        EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
     }
 }
 
@@ -292,24 +324,76 @@ TEST_F(FileSpace, BadRequestsAreRefused) {
     EXPECT_EQ(vrnDeleteFS(handle, kFileSpace, 12), VRN_RC_BAD_REPOSITORY);
 }
 
-TEST_F(FileSpace, ANameTooLongToRegisterHereIsCutAndShutsNothingOut) {
-    // Another client gives kFileSpace a namesake of 1,201 characters.
-    Outcome added = run({"sqlite3", "-cmd", ".timeout 30000", server.directory() + "/store.db",
-                         "INSERT INTO file_space SELECT NULL, node, CAST(name || "
-                         "replace(hex(zeroblob(600)), '00', 'nn') AS BLOB), type, information, "
-                         "drive, attributes, registered, updated, occupancy, capacity "
-                         "FROM file_space"});
-    ASSERT_EQ(added.status, 0) << added.err;
+// Runs SQL on the server's store, as another client of the server would change it.
+std::string onServer(const StoreServer& server, const std::string& sql) {
+    Outcome outcome =
+        run({"sqlite3", "-cmd", ".timeout 30000", server.directory() + "/store.db", sql});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    return outcome.out;
+}
+
+// Gives kFileSpace a namesake on the server whose name is `tail` longer.
+void addLongNamesake(const StoreServer& server, const std::string& tail) {
+    onServer(server, "INSERT INTO file_space SELECT NULL, node, CAST(name || '" + tail +
+                         "' AS BLOB), type, information, drive, attributes, registered, updated, "
+                         "occupancy, capacity FROM file_space WHERE CAST(name AS TEXT) = '" +
+                         kFileSpace + "'");
+}
+
+// The names that a query lists, each of the cut ones as "cut".
+std::vector<std::string> listedNames(const ApiClient& client) {
+    const std::string cut = kFileSpace + std::string(1024 - strlen(kFileSpace), 'n');
+    std::vector<std::string> listed;
+    for (const ApiFsQueryResp& space : fileSpaces(client, "*")) {
+        listed.emplace_back(space.name == cut ? "cut" : space.name);
+    }
+    return listed;
+}
+
+TEST_F(FileSpace, ANameTooLongToRegisterHereIsCutAndTakesNothingMeantForAnother) {
+    addLongNamesake(server, std::string(1200, 'n'));
     ASSERT_EQ(client.openFileSpace(), 0) << client.errorLog();
     ASSERT_EQ(client.store(kName, "data"), 0);
 
-    // Listed as the table holds it, it can be deleted by that name.
+    // Listed as the table holds it, the cut name is no file space's own.
     const std::string cut = kFileSpace + std::string(1024 - strlen(kFileSpace), 'n');
-    std::vector<std::string> listed;
-    for (const ApiFsQueryResp& space : fileSpaces(client, "*")) listed.emplace_back(space.name);
-    EXPECT_EQ(listed, (std::vector<std::string>{kFileSpace, cut}));
+    EXPECT_EQ(listedNames(client), (std::vector<std::string>{kFileSpace, "cut"}));
+    ApiObjName inCut = kName;
+    copyText(inCut.fileSpace, cut);
+    EXPECT_EQ(client.store(inCut, "lost"), VRN_RC_FS_UNREGISTERED);
+    ApiFsUpdate update{.version = VRN_RECORD_VERSION, .type = "changed"};
+    EXPECT_EQ(vrnUpdateFS(handle, cut.c_str(), &update, VRN_UPDATE_TYPE), VRN_RC_FS_UNREGISTERED);
+    std::vector<ApiBackQueryResp> found;
+    EXPECT_EQ(client.listBackups(inCut, found), VRN_RC_FS_NOT_IN_TABLE);
+
+    // Registered, the cut name is a file space of its own, and the whole name goes first.
+    ApiFsRegistration space{VRN_RECORD_VERSION, cut.c_str(), "t"};
+    ASSERT_EQ(vrnRegisterFS(handle, &space), 0);
+    EXPECT_EQ(listedNames(client), (std::vector<std::string>{kFileSpace, "cut", "cut"}));
+    ASSERT_EQ(client.store(inCut, "kept"), 0);
+    EXPECT_EQ(restored(inCut), "kept");
+    EXPECT_EQ(onServer(server,
+                       "SELECT length(f.name), f.type FROM object o JOIN file_space f "
+                       "ON f.id = o.file_space ORDER BY o.id"),
+              "5|test\n1024|t\n");
     ASSERT_EQ(vrnDeleteFS(handle, cut.c_str(), VRN_REPOSITORY_ALL), 0);
+    EXPECT_EQ(onServer(server, "SELECT length(name) FROM file_space ORDER BY id"), "5\n1205\n");
+
+    // Alone, the cut name deletes the file space that was cut to it.
+    ASSERT_EQ(vrnDeleteFS(handle, cut.c_str(), VRN_REPOSITORY_ALL), 0);
+    EXPECT_EQ(listedNames(client), (std::vector<std::string>{kFileSpace}));
     EXPECT_EQ(restored(kName), "data");
+}
+
+TEST_F(FileSpace, ACutNameThatTwoHaveDeletesNeither) {
+    addLongNamesake(server, std::string(1100, 'n'));
+    addLongNamesake(server, std::string(1100, 'n') + "m");
+    ASSERT_EQ(client.openFileSpace(), 0) << client.errorLog();
+    const std::string cut = kFileSpace + std::string(1024 - strlen(kFileSpace), 'n');
+    EXPECT_EQ(vrnDeleteFS(handle, cut.c_str(), VRN_REPOSITORY_ALL), VRN_RC_FS_NAME_AMBIGUOUS);
+    EXPECT_EQ(listedNames(client), (std::vector<std::string>{kFileSpace, "cut", "cut"}));
+    EXPECT_EQ(vrnDeleteFS(handle, kFileSpace, VRN_REPOSITORY_ALL), 0);
+    EXPECT_EQ(listedNames(client), (std::vector<std::string>{"cut", "cut"}));
 }
 
 TEST_F(FileSpace, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
@@ -331,15 +415,24 @@ TEST_F(FileSpace, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
 TEST_F(FileSpace, ADeletedFileSpaceTakesNoObjectWhenTheListAfterwardsFails) {
     ApiFsRegistration other{VRN_RECORD_VERSION, "/other", "t"};
     ASSERT_EQ(vrnRegisterFS(handle, &other), 0);
-    relay.answer(kFsQry, framed(kData, "x") + committed());
-    EXPECT_EQ(vrnDeleteFS(handle, kFileSpace, VRN_REPOSITORY_ALL), VRN_RC_PROTOCOL_ERROR);
-    relay.stopAnswering(kFsQry);
-
-    // Sent, the object would make the server abort the whole transaction.
-    EXPECT_EQ(client.store(kName, "data"), VRN_RC_FS_UNREGISTERED);
     ApiObjName kept = kName;
     copyText(kept.fileSpace, "/other");
-    EXPECT_EQ(client.store(kept, "data"), 0);
+
+    // Sent into a file space that is gone, the object would make the server abort the whole
+    // transaction. Deleting one repository's objects leaves the file space registered.
+    const std::pair<uint8_t, int> cases[] = {
+        {VRN_REPOSITORY_BACKUP, VRN_RC_OK},
+        {VRN_REPOSITORY_ARCHIVE, VRN_RC_OK},
+        {VRN_REPOSITORY_ALL, VRN_RC_FS_UNREGISTERED},
+    };
+    for (const auto& [repository, stored] : cases) {
+        SCOPED_TRACE(+repository);
+        relay.answer(kFsQry, framed(kData, "x") + committed());
+        EXPECT_EQ(vrnDeleteFS(handle, kFileSpace, repository), VRN_RC_PROTOCOL_ERROR);
+        relay.stopAnswering(kFsQry);
+        EXPECT_EQ(client.store(kName, "data"), stored);
+        EXPECT_EQ(client.store(kept, "data"), 0);
+    }
 }
 
 TEST_F(FileSpace, OthersThanRootDeleteOnlyUnderANodeNameOfTheirOwn) {

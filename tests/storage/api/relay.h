@@ -24,6 +24,7 @@ enum Verb : uint8_t {
     kBeginObjData = 80,
     kEndObjData = 81,
     kPartialObjData = 82,
+    kBackActiveQry = 96,
     kArchIns = 137,
     kBackIns = 141,
     kFsAdd = 176,

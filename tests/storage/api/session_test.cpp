@@ -400,7 +400,7 @@ TEST(Messages, EveryCodeHasItsTextBeforeAnySession) {
         unsigned number = std::stoul(message.substr(3, 4));
         if (number != 322 && code != 0 && (code < 200 || code > 202)) given.push_back(number);
     }
-    EXPECT_EQ(identifiers.size(), 263u + 2);
+    EXPECT_EQ(identifiers.size(), 264u + 2);
     EXPECT_EQ(given, listed);
 }
 

@@ -166,6 +166,7 @@ TEST_F(FileSpaces, TheTableIsLoadedOnDemandSortedAndSearchedBothWays) {
     EXPECT_STREQ(table.entries[0].name, "/B");
     EXPECT_STREQ(table.entries[0].type, "a type of more ");
     EXPECT_EQ(table.entries[62].name, "/" + std::string(1023, 'z'));
+    EXPECT_EQ(fsFindNumber(session, "ab", table.entries[62].name, table), NULL_FSID);
 
     FsTentry entry{};
     EXPECT_EQ(fsFindTentry(session, "ab", NULL_FSID, "", table, entry), 131);

@@ -41,7 +41,8 @@ uint32_t fsFindNumber(Session& session, std::string_view node, std::string_view 
 /// table is loaded again or removed.
 const char* fsFindName(Session& session, std::string_view node, uint32_t number, FsTable& table);
 
-/// Finds a file space by its number or, given NULL_FSID, by its name. One that the table lacks is
-/// asked of the server by name (124 when that has none either) and does not enter the table.
+/// Finds a file space by its number or, given NULL_FSID, by its whole name. One that the table
+/// lacks is asked of the server by name (124 when that has none either) and does not enter the
+/// table.
 int fsFindTentry(Session& session, std::string_view node, uint32_t number, std::string_view name,
                  const FsTable& table, FsTentry& entry);

@@ -167,6 +167,26 @@ TEST_F(Printing, SizesTheAreaForTheStatement) {
     EXPECT_EQ(sizes(11, 408), "000003d80016000b again");
 }
 
+TEST_F(Printing, CountsTheBytesOfEachAreaItSetsUp) {
+    // The header and the entries, as the area's block holds them: 44 bytes an entry at home.
+    constexpr int32_t kEntryBytes = sizeof(sqlvar);
+    auto areaBytes = [](int entries) { return 16 + entries * kEntryBytes; };
+    std::string areas;
+    statements.afterCall = [&](const std::string& call, sqlda* area, sqlca&) {
+        if (area == nullptr) return;
+        areas += call.substr(0, call.find(' ')) + " " + std::to_string(area->sqln) + " ";
+        EXPECT_EQ(area->sqldabc, areaBytes(area->sqln)) << call;
+    };
+    for (auto [count, type] : {std::pair{20, 496}, {25, 496}, {11, 408}}) {
+        statements.willFind({std::vector<ScriptedColumn>(count, {"N", type, 4})});
+        runCommand(kDescribe, Image("q"));
+    }
+    select({{{"N", 452, 1}}, {{"a"}}});
+    EXPECT_EQ(areas,
+              "PREPARE 20 PREPARE 20 DESCRIBE 25 PREPARE 20 DESCRIBE 22 "
+              "PREPARE 20 FETCH 20 FETCH 20 ");
+}
+
 TEST_F(Printing, GivesALengthPrefixedStringItsLengthByteAndItsCharacters) {
     select({{{"N", 477, 200}}, {{fromHex("02 'ab'")}}});
     const std::vector<size_t>& sizes = allocations.sizes;

@@ -109,6 +109,9 @@ TEST_F(Printing, LinesUpMultiByteText) {
         {{"N", 448, 6}, varcharValue(kanji), kanji + "  "},
         {{"N", 464, 3}, fromHex("0002 6f22 5b57"), kanji + "  "},
         {{"N", 468, 1}, fromHex("0041"), "A"},
+        // Nothing to convert still takes the whole column.
+        {{"N", 464, 3}, fromHex("0000"), "      "},
+        {{"N", 412, 2}, fromHex("00000000"), "    "},
     });
     EXPECT_EQ(select({{{halfWidth, 452, 1}, {"E", 452, 1}}}).text().substr(0, 27),
               "\n" + halfWidth + "     E\n-------- -\n");

@@ -1,15 +1,22 @@
-// A double of libvek's block allocator that counts blocks and fails on request. Linking the target
-// vek_memory_double puts it in place, also for the drivers that the test program loads.
+// A double of libvek's block allocator that counts blocks and fails on request, and notes the pools
+// that blocks are asked of. Linking the target vek_memory_double puts it in place, also for the
+// drivers that the test program loads.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
+#include "vek/memory.h"
 #include "vek/results.h"
 
 struct VekMemory {
-    std::map<void*, size_t> live;  ///< the size of each block that has not been released
+    std::map<void*, size_t> live;       ///< the size of each block that has not been released
+    std::map<void*, sqlo_pool> poolOf;  ///< the pool that each live block was asked of
+    /// The kind and the limit of each pool that has not been destroyed. Destroying a pool leaves
+    /// the blocks asked of it live, for the test to account for one by one.
+    std::map<sqlo_pool, std::pair<int, size_t>> pools;
     int allocations = 0;
     int releases = 0;
 

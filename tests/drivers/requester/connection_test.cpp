@@ -44,6 +44,23 @@ TEST_F(Requester, AStartSendsItsRequestAndTakesTheServersData) {
     EXPECT_EQ(script.partner, 0x04030201U);
 }
 
+TEST_F(Requester, AConnectionHasAPoolOfItsOwnForItsBuffer) {
+    using Pools = decltype(vekMemory.pools);
+    // The server keeps the block size, or gives one that needs a new buffer.
+    for (uint16_t offered : {1000, 600}) {
+        SCOPED_TRACE(offered);
+        script = {.configuration = {.blockSize = 1000, .queryHeapPages = 3}};
+        script.reply(startupReply(offered), 1000);
+        ASSERT_EQ(app.start(), 0);
+        const sqlcacb& connection = *app.environment.connection;
+        sqlo_pool own = connection.pool;
+        EXPECT_EQ(vekMemory.pools, (Pools{{own, {19, 3 * 4096}}}));
+        EXPECT_EQ(vekMemory.poolOf.at(connection.ioBuffer), own);
+        EXPECT_EQ(vekMemory.poolOf.at(app.environment.connection), nullptr);
+        app.end();
+    }
+}
+
 TEST_F(Requester, AStartGoesInOneBlockSoThatItsShortTraceCannotShowThePassword) {
     // The image and its lengths, "anna", "secret", the client word and the start-up area.
     constexpr uint16_t kWhole = 2 + 272 + 20 + 4 + 6 + 8 + 37;

@@ -60,6 +60,7 @@ protected:
         script.failures.clear();
         app.end();
         EXPECT_EQ(vekMemory.live.size(), leftOnPurpose);
+        EXPECT_TRUE(vekMemory.pools.empty());
         for (auto [block, size] : vekMemory.live) free(block);
         EXPECT_EQ(script.liveHandles, 0);
         EXPECT_EQ(script.starvedReceives, 0);

@@ -342,6 +342,35 @@ TEST_F(AgentSession, OpenHandsOverThePasswordAndTakesTheServersDescription) {
     EXPECT_STREQ(session.serverName, "");
 }
 
+TEST_F(AgentSession, NoSessionKeyOutlivesTheSession) {
+    const std::string key = "8 bytes!";
+    auto forgotten = [this] { return !session.authenticated && session.sessionKey == DesBlock{}; };
+    uint8_t verb[] = {0, 4, 24, 0xA5};
+    for (bool agentDies : {false, true}) {
+        SCOPED_TRACE(agentDies);
+        ASSERT_EQ(init([&](const Turn& turn) {
+                      if (turn.request() == 6 && agentDies) return kDie;
+                      // Signed on, with the key of this sign-on.
+                      if (turn.request() == 2) turn.put(kSession + 120, fromHex("01000000") + key);
+                      return 0;
+                  }),
+                  0);
+        ASSERT_EQ(sessOpen(session), 0);
+        ASSERT_EQ(asText(bytesOf(session.sessionKey)), key);
+        EXPECT_EQ(sessSendVerb(session, verb), agentDies ? 294 : 0);
+        EXPECT_EQ(finish(), 0);
+        EXPECT_TRUE(forgotten());
+    }
+
+    // A session that failed before must not keep its key through a start that fails.
+    installAgent(home, "#!/bin/sh\n");
+    session.state = SessionState::sTransErr;
+    session.authenticated = true;
+    copyBytes(session.sessionKey, asBytes(key));
+    EXPECT_EQ(sessInit(session), 294);
+    EXPECT_TRUE(forgotten());
+}
+
 TEST_F(AgentSession, VerbsTakeTheLargeOrTheSmallBufferAndAreBounded) {
     std::string sent, incoming;
     uint32_t state = 3;

@@ -94,8 +94,8 @@ int receiveResponse(ApiSessData& data, VerbReader& verb, VerbType wanted,
         // The rest of the list is not to be trusted, and its EndTxn must not meet the next
         // transaction.
         data.queryEnded = true;
-        cuFlushServerStream(*data.session);
-        return VRN_RC_PROTOCOL_ERROR;
+        int flushed = cuFlushAfter(*data.session, verb.type());
+        return flushed != VRN_RC_OK ? flushed : VRN_RC_PROTOCOL_ERROR;
     }
     int code = endOfList(verb, data.queryEnded);
     auto end = verb.fixed<EndTxnVerb>();
@@ -218,8 +218,14 @@ int apicuGetFSQryResp(Session& session, ApiFsQueryResp& result, bool& ended) {
     VerbReader verb(session);
     if (int code = verb.receive()) return code;
     if (verb.type() == VerbType::endTxn) return endOfList(verb, ended);
+    if (verb.type() != VerbType::fsQryResp) {
+        // The rest of the list is not to be trusted, and its EndTxn must not meet the next
+        // transaction.
+        ended = true;
+        return abandonFsList(session, VRN_RC_PROTOCOL_ERROR, verb.type());
+    }
 
-    // Cut like the table's, a name that is too long to register here still names its file space.
+    // Cut like the table's: a name that is too long to register here is listed all the same.
     auto fields = verb.fixed<FsQryRespVerb>();
     verb.cutText(fields.name, result.name);
     verb.cutText(fields.type, result.type);
@@ -227,10 +233,7 @@ int apicuGetFSQryResp(Session& session, ApiFsQueryResp& result, bool& ended) {
     result.capacity = pairOf(fields.capacity);
     Bytes information = withoutHead(verb.field(fields.information));
     result.infoLength = copyBytes(mutableBytesOf(result.info), information);
-    if (verb.ok() && result.infoLength == information.size()) return VRN_RC_OK;
-    // The server's EndTxn still follows a response that is malformed or out of place.
-    ended = true;
-    return abandonFsList(session, VRN_RC_PROTOCOL_ERROR);
+    return verb.ok() && result.infoLength == information.size() ? VRN_RC_OK : VRN_RC_PROTOCOL_ERROR;
 }
 
 int getNextFS(ApiSessData& data, ApiFsQueryResp& result) {

@@ -94,7 +94,7 @@ size_t readEntry(VerbReader& verb, FsTentry& entry, FsFields wanted) {
     // sign-on loads the table.
     if (wanted == FsFields::all) {
         verb.cutText(response.name, entry.name);
-        entry.nameIsCut = verb.field(response.name).size() > kMaxFsNameLength;
+        entry.nameIsCut = strlen(entry.name) != verb.field(response.name).size();
     }
     verb.cutText(response.type, entry.type);
     return copyBytes(entry.informationHead, verb.field(response.information));
@@ -186,7 +186,9 @@ int cuGetFSQryResp(Session& session, FsTentry& entry, FsFields wanted) {
         }
         // The server's EndTxn still follows a response that is malformed or out of place.
         size_t informationLength = readEntry(verb, entry, wanted);
-        if (!verb.ok()) return abandonFsList(session, rejectVerb(verb, msg::kFsQryRespExpected));
+        if (!verb.ok()) {
+            return abandonFsList(session, rejectVerb(verb, msg::kFsQryRespExpected), verb.type());
+        }
 
         if (entry.drive == 0 || entry.drive == '/') {
             gotOneGoodFSResp = true;
@@ -197,7 +199,7 @@ int cuGetFSQryResp(Session& session, FsTentry& entry, FsFields wanted) {
     }
 }
 
-int abandonFsList(Session& session, int code) {
-    cuFlushServerStream(session);
-    return code;
+int abandonFsList(Session& session, int code, VerbType received) {
+    int flushed = cuFlushAfter(session, received);
+    return flushed != 0 ? flushed : code;
 }

@@ -39,8 +39,9 @@ struct FsTentry {
     nfDate secondDate;
     uint8_t informationHead[8];
     void* attachedBlock;  ///< from malloc, or null; freed with the table
-    /// The server's name is longer: `name` holds only its first kMaxFsNameLength characters, which
-    /// may be the whole name of another file space. No lookup by name finds such an entry.
+    /// The server's name is longer: `name` holds only its first kMaxFsNameLength characters, or
+    /// those before a NUL inside it, which may be the whole name of another file space. No lookup
+    /// by name finds such an entry.
     bool nameIsCut;
 };
 
@@ -81,6 +82,7 @@ enum class FsFields { none, allButName, all };
 /// response that cannot be used gives 136 and ends the list.
 int cuGetFSQryResp(Session& session, FsTentry& entry, FsFields wanted = FsFields::all);
 
-/// Hands `code` back, having read the rest of a response list. The next transaction would take the
-/// list's EndTxn for its own vote.
-int abandonFsList(Session& session, int code);
+/// Hands `code` back, having read the rest of a response list behind the verb last received, of
+/// type `received`; a connection lost on the way is the result instead. The next transaction would
+/// take the list's EndTxn for its own vote.
+int abandonFsList(Session& session, int code, VerbType received = VerbType::fsQryResp);

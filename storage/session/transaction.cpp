@@ -43,7 +43,7 @@ int cuEndTxn(Session& session, Vote& vote, uint8_t& reason) {
         // Another verb in its place still leaves the server's EndTxn to come, which no later
         // exchange may take for its own.
         int code = rejectVerb(verb, msg::kEndTxnExpected);
-        if (verb.type() != VerbType::endTxn) cuFlushServerStream(session);
+        cuFlushAfter(session, verb.type());
         return code;
     }
     vote = reply.vote;
@@ -66,6 +66,14 @@ int cuConfirm(Session& session) {
 
 int cuConfirmResp(Session& session, ConfirmReply reply) {
     return sendFixedVerb(session, ConfirmRespVerb{.reply = reply});
+}
+
+int cuFlushAfter(Session& session, VerbType received) {
+    if (received == VerbType::endTxn) return 0;
+    if (received == VerbType::confirm) {
+        if (int code = cuConfirmResp(session, ConfirmReply::no)) return code;
+    }
+    return cuFlushServerStream(session);
 }
 
 int cuFlushServerStream(Session& session) {

@@ -37,3 +37,7 @@ int cuConfirmResp(Session& session, ConfirmReply reply);
 
 /// Drops the server's verbs up to its EndTxn, answering no to every Confirm.
 int cuFlushServerStream(Session& session);
+
+/// The same behind a verb of type `received` that could not be used: a Confirm is answered no
+/// first, so that the server goes on to its EndTxn, and an EndTxn leaves nothing to drop.
+int cuFlushAfter(Session& session, VerbType received);

@@ -185,19 +185,24 @@ TEST_F(Query, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
         {kBackActiveQry, VRN_QUERY_ACTIVE_BACKUP, &active},
         {kFsQry, VRN_QUERY_FILE_SPACE, &spaces},
     };
+    // A server that asks for a confirmation waits for the answer before it ends the list.
+    relay.answer(kConfirmResp, committed());
     for (const auto& one : cases) {
-        SCOPED_TRACE(one.type);
-        relay.answer(one.question, framed(kData, "x") + framed(kData, "y") + committed());
-        ASSERT_EQ(vrnBeginQuery(handle, one.type, one.input), 0);
-        ApiArchQueryResp result{VRN_RECORD_VERSION};  // the largest record
-        ApiBuffer buffer{VRN_RECORD_VERSION, sizeof result, 0, &result};
-        EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_PROTOCOL_ERROR);
-        EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_FINISHED);
-        ASSERT_EQ(vrnEndQuery(handle), 0);
-        relay.stopAnswering(one.question);
-        relay.sent({});
-        EXPECT_EQ(client.store(kName, "data"), 0);
-        EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
+        for (const std::string& stray :
+             {framed(kData, "x") + framed(kData, "y") + committed(), framed(kConfirm)}) {
+            SCOPED_TRACE(testing::Message() << one.type << " " << toHex(stray.substr(0, 4)));
+            relay.answer(one.question, stray);
+            ASSERT_EQ(vrnBeginQuery(handle, one.type, one.input), 0);
+            ApiArchQueryResp result{VRN_RECORD_VERSION};  // the largest record
+            ApiBuffer buffer{VRN_RECORD_VERSION, sizeof result, 0, &result};
+            EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_PROTOCOL_ERROR);
+            EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_FINISHED);
+            ASSERT_EQ(vrnEndQuery(handle), 0);
+            relay.stopAnswering(one.question);
+            relay.sent({});
+            EXPECT_EQ(client.store(kName, "data"), 0);
+            EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
+        }
     }
 }
 
@@ -385,6 +390,16 @@ TEST_F(FileSpace, ANameTooLongToRegisterHereIsCutAndTakesNothingMeantForAnother)
     EXPECT_EQ(restored(kName), "data");
 }
 
+TEST_F(FileSpace, ANameWithANulInsideIsNotTheNameBeforeIt) {
+    onServer(server, "UPDATE file_space SET name = CAST(name || x'0078' AS BLOB)");
+    ASSERT_EQ(client.openFileSpace(), 0) << client.errorLog();
+    ASSERT_EQ(client.store(kName, "data"), 0);
+    EXPECT_EQ(onServer(server,
+                       "SELECT lower(hex(f.name)) FROM object o JOIN file_space f "
+                       "ON f.id = o.file_space"),
+              toHex(kFileSpace) + "\n");
+}
+
 TEST_F(FileSpace, ACutNameThatTwoHaveDeletesNeither) {
     addLongNamesake(server, std::string(1100, 'n'));
     addLongNamesake(server, std::string(1100, 'n') + "m");
@@ -397,19 +412,40 @@ TEST_F(FileSpace, ACutNameThatTwoHaveDeletesNeither) {
 }
 
 TEST_F(FileSpace, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
+    relay.answer(kConfirmResp, committed());
     // A registration reads three lists: the table, the server's word on the name, the new entry.
+    int registered = 0;
     for (int passed : {0, 1, 2}) {
-        SCOPED_TRACE(passed);
-        relay.answer(kFsQry, framed(kData, "x") + committed(), passed);
-        const std::string name = "/new" + std::to_string(passed);
-        ApiFsRegistration space{VRN_RECORD_VERSION, name.c_str(), "t"};
-        EXPECT_EQ(vrnRegisterFS(handle, &space), VRN_RC_PROTOCOL_ERROR);
-        relay.stopAnswering(kFsQry);
-        relay.sent({});
-        EXPECT_EQ(client.store(kName, "data"), 0);
-        EXPECT_EQ(restored(kName), "data");
-        EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
+        for (const std::string& stray : {framed(kData, "x") + committed(), framed(kConfirm)}) {
+            SCOPED_TRACE(testing::Message() << passed << " " << toHex(stray.substr(0, 4)));
+            relay.answer(kFsQry, stray, passed);
+            const std::string name = "/new" + std::to_string(++registered);
+            ApiFsRegistration space{VRN_RECORD_VERSION, name.c_str(), "t"};
+            EXPECT_EQ(vrnRegisterFS(handle, &space), VRN_RC_PROTOCOL_ERROR);
+            relay.stopAnswering(kFsQry);
+            relay.sent({});
+            EXPECT_EQ(client.store(kName, "data"), 0);
+            EXPECT_EQ(restored(kName), "data");
+            EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
+        }
     }
+}
+
+TEST_F(FileSpace, AResponseThatDoesNotFitHidesNoOther) {
+    ApiFsRegistration other{VRN_RECORD_VERSION, "/other", "t"};
+    ASSERT_EQ(vrnRegisterFS(handle, &other), 0);
+    onServer(server, std::string("UPDATE file_space SET information = zeroblob(509) WHERE "
+                                 "CAST(name AS TEXT) = '") +
+                         kFileSpace + "'");
+    ApiFsQuery question{VRN_RECORD_VERSION, "*"};
+    ASSERT_EQ(vrnBeginQuery(handle, VRN_QUERY_FILE_SPACE, &question), 0);
+    ApiFsQueryResp result{VRN_RECORD_VERSION};
+    ApiBuffer buffer{VRN_RECORD_VERSION, sizeof result, 0, &result};
+    EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_PROTOCOL_ERROR);
+    EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_MORE);
+    EXPECT_STREQ(result.name, "/other");
+    EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_FINISHED);
+    ASSERT_EQ(vrnEndQuery(handle), 0);
 }
 
 TEST_F(FileSpace, ADeletedFileSpaceTakesNoObjectWhenTheListAfterwardsFails) {

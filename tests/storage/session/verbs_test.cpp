@@ -136,6 +136,25 @@ TEST_F(Verbs, FlushingDeclinesEveryConfirmUpToTheEndTxn) {
     EXPECT_EQ(next.receive(), 0);
     EXPECT_EQ(next.type(), VerbType::ping);
     EXPECT_EQ(requests(), wire("0005 0a a5 02  0005 0a a5 02"));
+
+    // A Confirm where the server's EndTxn or a response belongs is declined too, or the server
+    // would wait for the answer and never come to its EndTxn.
+    Vote vote = Vote::commit;
+    uint8_t reason = 0;
+    FsTable table{};
+    const std::pair<std::function<int()>, std::string> cases[] = {
+        {[&] { return cuEndTxn(session, vote, reason); }, kCommit},
+        {[&] { return fsGetTable(session, "ab", table); },
+         kBeginTxn + "000f b3 a5 0000 0002 0002 0001 'AB' 18"},
+    };
+    for (const auto& [call, asked] : cases) {
+        signOn(kConfirm + kCommit + verb("18"));
+        EXPECT_EQ(call(), 136);
+        VerbReader after(session);
+        EXPECT_EQ(after.receive(), 0);
+        EXPECT_EQ(after.type(), VerbType::ping);
+        EXPECT_EQ(requests(), wire(asked + "0005 0a a5 02"));
+    }
 }
 
 std::string fileSpace(uint32_t number, const std::string& name, const std::string& type = "ufs",
@@ -196,9 +215,10 @@ TEST_F(FileSpaces, HowAListEndsDecidesTheResult) {
         {one + abortWith("00"), 2302, 0},
         {one + abortWith("79"), 2302, 0},  // 121 also stands for the end of the list
         {one, -50, 0},
-        {one + verb("18"), 136, 0},
+        {one + verb("18") + kCommit, 136, 0},
+        {one + verb("18"), -50, 0},  // the connection ends before the list does
         {one + verb("13", "01"), 136, 0},
-        {verb("b4", "0000 0000"), 136, 0},
+        {verb("b4", "0000 0000") + kCommit, 136, 0},
         {toHex(Image(fromHex(one)).put16(18, 11).bytes) + kCommit, 136, 0},
         {toHex(Image(fromHex(one)).put16(14, 500).bytes) + kCommit, 136, 0},
     };

@@ -60,8 +60,9 @@ int confirmRegistration(Session& session, const char* name) {
         if (code == VRN_RC_FINISHED) return VRN_RC_OK;
     }
     traceFailure(code, "RegisterFS: apicuGetFSQryResp");
-    // Behind a response out of place, or one too many, the server's EndTxn is still to come.
-    if (!ended && session.state == SessionState::sSignedOn) abandonFsList(session, code);
+    // Behind a response out of place, or one too many, the server's EndTxn is still to come; a
+    // connection lost on the way there is the result.
+    if (!ended && session.state == SessionState::sSignedOn) code = abandonFsList(session, code);
     return code == VRN_RC_OK || code == VRN_RC_FINISHED ? VRN_RC_PROTOCOL_ERROR : code;
 }
 

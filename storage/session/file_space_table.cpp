@@ -74,6 +74,11 @@ const FsTentry* entryNumbered(const FsTable& table, uint32_t number) {
     return nullptr;
 }
 
+// A connection lost on the way is the caller's to know of, whatever the answer would have meant.
+int lostOr(const Session& session, int code, int answer) {
+    return session.state == SessionState::sSignedOn ? answer : code;
+}
+
 int askServer(Session& session, std::string_view node, std::string_view name, FsTentry& entry) {
     if (int code = cuFSQry(session, node, name)) {
         trNlsLogPrintf(tr::kFs, msg::kFsFindQueryFailed, code);
@@ -81,13 +86,14 @@ int askServer(Session& session, std::string_view node, std::string_view name, Fs
     }
     if (int code = cuGetFSQryResp(session, entry, FsFields::allButName)) {
         trNlsLogPrintf(tr::kFs, msg::kFsFindNoResponse, code);
-        return rc::kUnknownFileSpace;
+        return lostOr(session, code, rc::kUnknownFileSpace);
     }
     FsTentry another;
     int code = cuGetFSQryResp(session, another, FsFields::none);
     if (code != rc::kFinished) {
         trNlsLogPrintf(tr::kFs, msg::kFsFindAmbiguous);
-        return code == 0 ? abandonFsList(session, rc::kProtocolViolation) : rc::kProtocolViolation;
+        if (code == 0) return abandonFsList(session, rc::kProtocolViolation);
+        return lostOr(session, code, rc::kProtocolViolation);
     }
     copyText(entry.name, name);
     return 0;

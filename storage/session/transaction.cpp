@@ -41,10 +41,11 @@ int cuEndTxn(Session& session, Vote& vote, uint8_t& reason) {
     auto reply = verb.fixed<EndTxnVerb>();
     if (!verb.ok()) {
         // Another verb in its place still leaves the server's EndTxn to come, which no later
-        // exchange may take for its own.
+        // exchange may take for its own. A connection lost on the way there leaves the outcome
+        // open, which 136 would not say.
         int code = rejectVerb(verb, msg::kEndTxnExpected);
-        cuFlushAfter(session, verb.type());
-        return code;
+        int flushed = cuFlushAfter(session, verb.type());
+        return flushed != 0 ? flushed : code;
     }
     vote = reply.vote;
     reason = reply.reason;

@@ -224,10 +224,11 @@ int16_t vrnUpdateFS(uint32_t handle, const char* name, const ApiFsUpdate* update
 
 /** Deletes a file space's objects from one repository, or the file space itself with all of its
  *  objects. For the superuser, and for a user whose own options give NODENAME while
- *  VIRTUALROOTUSER is on. A file space whose name is longer than VRN_MAX_FILE_SPACE characters is
- *  listed by vrnBeginQuery under its first VRN_MAX_FILE_SPACE, and this call takes that cut name
- *  too, unless another file space has it: one whose whole name it is goes first, and where two
- *  were cut to it the result is VRN_RC_FS_NAME_AMBIGUOUS. */
+ *  VIRTUALROOTUSER is on. A file space whose name is longer than VRN_MAX_FILE_SPACE characters, or
+ *  holds a NUL byte, is listed by vrnBeginQuery under its first VRN_MAX_FILE_SPACE or the bytes
+ *  before the NUL, and this call takes that cut name too, unless another file space has it: one
+ *  whose whole name it is goes first, and where two were cut to it the result is
+ *  VRN_RC_FS_NAME_AMBIGUOUS. */
 int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository);
 
 /* ---- Storing and deleting objects ------------------------------------------------------------*/
@@ -405,9 +406,9 @@ typedef struct ApiActiveBackQueryResp {
     char info[VRN_MAX_OBJECT_INFO + 1];
 } ApiActiveBackQueryResp;
 
-/** A longer name or type that another client registered is cut to fit. Only vrnDeleteFS takes a
- *  file space by its cut name; the other calls know no such file space, and a registration of the
- *  cut name makes a file space of its own. */
+/** A longer name or type that another client registered is cut to fit, and a name also at a NUL
+ *  byte inside it. Only vrnDeleteFS takes a file space by its cut name; the other calls know no
+ *  such file space, and a registration of the cut name makes a file space of its own. */
 typedef struct ApiFsQueryResp {
     uint16_t version;
     char name[VRN_MAX_FILE_SPACE + 1];

@@ -431,6 +431,49 @@ TEST_F(FileSpace, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
     }
 }
 
+// A server's response for a file space of this name and number.
+std::string fsResponse(const std::string& name, uint32_t number) {
+    Image image(53);
+    image.put16(6, name.size()).put32(8, number).put16(12, name.size()).put16(14, 1).put8(20, '/');
+    image.bytes += name + "t";
+    return framed(kFsQryResp, image.bytes.substr(4));
+}
+
+TEST_F(FileSpace, AConnectionLostWhileAListIsReadToItsEndIsTheResult) {
+    // The connection goes in the middle of the long verb, after the stray one before it.
+    const std::string stray = framed(kData, "x") + framed(kData, std::string(20000, 'x'));
+    const std::string first = fsResponse("/new", 7);
+    const struct {
+        const char* where;
+        Verb answered;
+        int passed;
+        std::string reply;
+    } cases[] = {
+        {"the server's word on the name, none of it", kFsQry, 1, stray},
+        {"the server's word on the name", kFsQry, 1, first + stray},
+        {"the new entry, one too many", kFsQry, 2, first + fsResponse("/new", 8) + stray},
+        {"the new entry, then a stray verb", kFsQry, 2, first + stray},
+        {"the vote on the registration", kEndTxn, 0, stray},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.where);
+        ASSERT_EQ(client.openFileSpace(), 0);
+        relay.answerAndCut(one.answered, one.reply + committed(), one.passed);
+        const std::string name = "/new" + std::to_string(&one - cases);  // each its own
+        ApiFsRegistration space{VRN_RECORD_VERSION, name.c_str(), "t"};
+        EXPECT_EQ(vrnRegisterFS(handle, &space), VRN_RC_CONNECTION_FAILED);
+        relay.stopAnswering(one.answered);
+    }
+
+    // The vote behind a stray verb goes with the connection: whether the object was kept is
+    // open, which only a lost connection says.
+    ASSERT_EQ(client.openFileSpace(), 0);
+    ASSERT_EQ(vrnBeginTxn(handle), 0);
+    ASSERT_EQ(client.sendObject(kName, "data"), 0);
+    relay.answerAndCut(kEndTxn, stray + committed());
+    EXPECT_EQ(client.commit(), VRN_RC_CONNECTION_FAILED);
+}
+
 TEST_F(FileSpace, AResponseThatDoesNotFitHidesNoOther) {
     ApiFsRegistration other{VRN_RECORD_VERSION, "/other", "t"};
     ASSERT_EQ(vrnRegisterFS(handle, &other), 0);

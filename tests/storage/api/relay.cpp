@@ -53,6 +53,11 @@ void Relay::answer(Verb type, std::string reply, int passed) {
     replies_[type] = {std::move(reply), passed};
 }
 
+void Relay::answerAndCut(Verb type, std::string reply, int passed) {
+    std::lock_guard lock(mutex_);
+    replies_[type] = {std::move(reply), passed, true};
+}
+
 void Relay::stopAnswering(Verb type) {
     std::lock_guard lock(mutex_);
     replies_.erase(type);
@@ -103,6 +108,7 @@ bool Relay::pass(int from, int to, bool fromLibrary) {
     } else if (reply != replies_.end()) {
         verb = reply->second.bytes;
         to = from;
+        cut = cut || reply->second.cut;
     }
     lock.unlock();
     sendAll(to, std::string_view(verb).substr(0, cut ? verb.size() / 2 : verb.size()));

@@ -50,6 +50,9 @@ public:
     /// From now on the library's verbs of `type` do not reach the server, and get `reply`; the
     /// first `passed` of them still do.
     void answer(Verb type, std::string reply, int passed = 0);
+    /// The same, but the reply stops in its middle and the connection is dropped, as a server
+    /// would lose it while it sends a list.
+    void answerAndCut(Verb type, std::string reply, int passed = 0);
     /// From now on they reach the server again.
     void stopAnswering(Verb type);
 
@@ -72,6 +75,7 @@ private:
     struct Reply {
         std::string bytes;
         int passed;  ///< verbs of the type that still reach the server first
+        bool cut = false;
     };
     std::map<uint8_t, Reply> replies_;
     std::vector<std::string> sent_;

@@ -77,8 +77,11 @@ TEST_F(Verbs, FileSpaceVerbsAreWholeTransactions) {
         EXPECT_EQ(send(), 0);
         EXPECT_EQ(requests(), wire(kBeginTxn + bytes) + wire(kCommit));
 
-        signOn(abortWith("0b") + abortWith("00") + verb("18"));
+        // A stray verb is read past to the server's EndTxn; a connection lost is the result.
+        signOn(abortWith("0b") + abortWith("00") + verb("18") + kCommit);
         for (int code : {11, 2302, 136, -50}) EXPECT_EQ(send(), code);
+        signOn(verb("18"));
+        EXPECT_EQ(send(), -50);
     }
 }
 

@@ -94,8 +94,7 @@ int receiveResponse(ApiSessData& data, VerbReader& verb, VerbType wanted,
         // The rest of the list is not to be trusted, and its EndTxn must not meet the next
         // transaction.
         data.queryEnded = true;
-        int flushed = cuFlushAfter(*data.session, verb.type());
-        return flushed != VRN_RC_OK ? flushed : VRN_RC_PROTOCOL_ERROR;
+        return cuFlushAfter(*data.session, verb.type(), VRN_RC_PROTOCOL_ERROR);
     }
     int code = endOfList(verb, data.queryEnded);
     auto end = verb.fixed<EndTxnVerb>();

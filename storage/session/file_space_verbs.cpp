@@ -200,6 +200,5 @@ int cuGetFSQryResp(Session& session, FsTentry& entry, FsFields wanted) {
 }
 
 int abandonFsList(Session& session, int code, VerbType received) {
-    int flushed = cuFlushAfter(session, received);
-    return flushed != 0 ? flushed : code;
+    return cuFlushAfter(session, received, code);
 }

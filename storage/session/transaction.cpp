@@ -41,11 +41,8 @@ int cuEndTxn(Session& session, Vote& vote, uint8_t& reason) {
     auto reply = verb.fixed<EndTxnVerb>();
     if (!verb.ok()) {
         // Another verb in its place still leaves the server's EndTxn to come, which no later
-        // exchange may take for its own. A connection lost on the way there leaves the outcome
-        // open, which 136 would not say.
-        int code = rejectVerb(verb, msg::kEndTxnExpected);
-        int flushed = cuFlushAfter(session, verb.type());
-        return flushed != 0 ? flushed : code;
+        // exchange may take for its own.
+        return cuFlushAfter(session, verb.type(), rejectVerb(verb, msg::kEndTxnExpected));
     }
     vote = reply.vote;
     reason = reply.reason;
@@ -69,12 +66,13 @@ int cuConfirmResp(Session& session, ConfirmReply reply) {
     return sendFixedVerb(session, ConfirmRespVerb{.reply = reply});
 }
 
-int cuFlushAfter(Session& session, VerbType received) {
-    if (received == VerbType::endTxn) return 0;
+int cuFlushAfter(Session& session, VerbType received, int result) {
+    if (received == VerbType::endTxn) return result;
     if (received == VerbType::confirm) {
         if (int code = cuConfirmResp(session, ConfirmReply::no)) return code;
     }
-    return cuFlushServerStream(session);
+    int flushed = cuFlushServerStream(session);
+    return flushed != 0 ? flushed : result;
 }
 
 int cuFlushServerStream(Session& session) {

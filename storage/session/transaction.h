@@ -38,6 +38,8 @@ int cuConfirmResp(Session& session, ConfirmReply reply);
 /// Drops the server's verbs up to its EndTxn, answering no to every Confirm.
 int cuFlushServerStream(Session& session);
 
-/// The same behind a verb of type `received` that could not be used: a Confirm is answered no
-/// first, so that the server goes on to its EndTxn, and an EndTxn leaves nothing to drop.
-int cuFlushAfter(Session& session, VerbType received);
+/// The same behind a verb of type `received` that could not be used, and hands `result` back: a
+/// Confirm is answered no first, so that the server goes on to its EndTxn, and an EndTxn leaves
+/// nothing to drop. A connection lost on the way is the result instead, since it leaves the
+/// transaction's outcome open.
+int cuFlushAfter(Session& session, VerbType received, int result);

@@ -1,8 +1,12 @@
 // The scripted server is a thread behind a real loopback socket.
 #include "scripted_session.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "common/text.h"
 #include "services/message_output.h"
@@ -51,7 +55,8 @@ std::string Greeting::whole() const { return identifyResp() + signOnResp() + kAu
 
 ScriptedSession::ScriptedSession()
     : repository_(buildPath("share/varn/vrcameng.txt")),
-      listener_(socket(AF_INET, SOCK_STREAM, 0)) {
+      listener_(socket(AF_INET, SOCK_STREAM, 0)),
+      openEnded_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     password = "secret";
     callbackResult = 0;
     psqDiscardSets();
@@ -64,6 +69,7 @@ ScriptedSession::ScriptedSession()
 
     socklen_t size = sizeof address_;
     auto* generic = reinterpret_cast<sockaddr*>(&address_);
+    require(openEnded_ >= 0, "eventfd");
     require(bind(listener_, generic, size) == 0 && listen(listener_, 1) == 0 &&
                 getsockname(listener_, generic, &size) == 0,
             "listen");
@@ -88,25 +94,33 @@ ScriptedSession::~ScriptedSession() {
     heard();
     sessTerminate(session);
     close(listener_);
+    close(openEnded_);
     psqDiscardSets();
     desForgetKey();
 }
 
+bool ScriptedSession::isCalled() const {
+    pollfd events[] = {{.fd = listener_, .events = POLLIN}, {.fd = openEnded_, .events = POLLIN}};
+    int ready;
+    do {
+        ready = poll(events, 2, -1);
+    } while (ready < 0 && errno == EINTR);
+    // A call that the session made is waiting by the time its open has ended.
+    return (events[0].revents & POLLIN) || poll(events, 1, 0) > 0;
+}
+
 int ScriptedSession::open(const std::function<void(Peer)>& script) {
     heard();
+    eventfd_t stale;
+    eventfd_read(openEnded_, &stale);
     server_ = std::thread([this, script] {
+        if (!isCalled()) return;  // the open failed before it called
         Peer peer = {accept(listener_, nullptr, nullptr)};
         script(peer);
         close(peer.socket);
     });
     int code = sessOpen(session);
-    // Ends the wait of a server that has not been called.
-    if (!session.socketOpen) {
-        int caller = socket(AF_INET, SOCK_STREAM, 0);
-        require(connect(caller, reinterpret_cast<sockaddr*>(&address_), sizeof address_) == 0,
-                "connect");
-        close(caller);
-    }
+    eventfd_write(openEnded_, 1);
     return code;
 }
 
@@ -132,5 +146,6 @@ std::string ScriptedSession::requests() {
     constexpr size_t kSignOnBytes = 4 + 48;
     std::string all = heard();
     EXPECT_TRUE(all.ends_with(wire(kSignOff)));
+    if (all.size() < 2 * kSignOnBytes + wire(kSignOff).size()) return all;
     return all.substr(2 * kSignOnBytes, all.size() - 2 * kSignOnBytes - wire(kSignOff).size());
 }

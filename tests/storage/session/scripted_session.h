@@ -74,6 +74,9 @@ protected:
     static inline int callbackResult = 0;
 
 private:
+    /// Waits until the session calls the server, or its open ends without a call.
+    bool isCalled() const;
+
     FreshServices fresh_;
 
 protected:
@@ -85,6 +88,7 @@ private:
     std::string repository_;
     sockaddr_in address_ = {.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
     int listener_;
+    int openEnded_;  ///< an event that each open raises when it returns
     std::thread server_;
     std::string heard_;
 };

@@ -168,6 +168,18 @@ TEST_F(AgentSession, OnlyAProperAgentIsStarted) {
         EXPECT_EQ(sessInit(session), code);
     }
     EXPECT_TRUE(logged("TCA exit return code = 115"));
+
+    // A program whose attributes cannot be read for lack of access cannot be used either: its
+    // path leads through a file, or through a directory that this process, as another user, may
+    // not search (where it can become one).
+    {
+        ScopedEnv throughFile("VRNI_DIR", program);
+        EXPECT_EQ(sessInit(session), 161);
+    }
+    if (seteuid(65534) == 0) {
+        ScopeGuard becomeRootAgain([] { require(seteuid(0) == 0, "seteuid"); });
+        EXPECT_EQ(sessInit(session), 161);
+    }
     if (chown(program.c_str(), 1, 1) == 0 && chmod(program.c_str(), 04755) == 0) {
         EXPECT_EQ(sessInit(session), 138);
     }

@@ -9,6 +9,19 @@
 
 namespace {
 
+std::string again(const TempDir& build) {
+    return " (again: scripts/test whole " +
+           std::filesystem::path(build.path()).filename().string() + " 42)\n";
+}
+
+/// What the run prints below a headline, up to its next line of its own.
+std::string below(const std::string& out, const std::string& headline) {
+    size_t start = out.find(headline);
+    if (start == std::string::npos) return "(no " + headline + ")";
+    start += headline.size();
+    return out.substr(start, out.find("whole: ", start) - start);
+}
+
 TEST(WholeRun, AFailingProgramShowsItsOutputAndItsExitCode) {
     TempDir build;
     std::filesystem::create_directories(build.path("tests/bin"));
@@ -21,14 +34,46 @@ TEST(WholeRun, AFailingProgramShowsItsOutputAndItsExitCode) {
 
     Outcome outcome = run({"bash", sourcePath("scripts/run_whole"), build.path(), "42"});
     EXPECT_NE(outcome.status, 0);
-    EXPECT_EQ(outcome.out,
-              "whole: failing_test FAILED with exit code 3, seed 42 (again: scripts/test whole " +
-                  std::filesystem::path(build.path()).filename().string() +
-                  " 42)\n"
-                  "broken by --gtest_shuffle\n"
-                  "whole: passing_test passed, seed 42\n"
-                  "whole: 1 passed, 1 failed\n");
+    EXPECT_EQ(outcome.out, "whole: failing_test FAILED with exit code 3, seed 42" + again(build) +
+                               "broken by --gtest_shuffle\n"
+                               "whole: passing_test passed, seed 42\n"
+                               "whole: 1 passed, 1 failed\n");
     EXPECT_EQ(outcome.err, "");
+}
+
+// The programs are real test programs, so that what is read is GoogleTest's own output.
+TEST(WholeRun, AFailingProgramNamesTheTestThatItDidNotFinishAndHidesThoseThatPassed) {
+    TempDir build;
+    std::filesystem::create_directories(build.path("tests/bin"));
+    Command subject = thisProgram();  // through the emulator where this preset needs one
+    subject.back() = buildPath("tests/bin/whole_run_subject");
+    for (const auto& [name, filter] : {
+             std::pair{"tests/bin/killed_test", "Quiet.*:Ends.*"},
+             std::pair{"tests/bin/failing_test", "Quiet.*:Values/*"},
+         }) {
+        std::string script = "#!/bin/sh\nGTEST_FILTER='" + std::string(filter) + "' exec";
+        for (const std::string& word : subject) script += " '" + word + "'";
+        // In the order of the source, the test that passes comes first, and the one with a
+        // parameter last.
+        ASSERT_EQ(chmod(build.write(name, script + " \"$@\" --gtest_shuffle=0\n").c_str(), 0755),
+                  0);
+    }
+
+    Outcome outcome = run({"bash", sourcePath("scripts/run_whole"), build.path(), "42"});
+    EXPECT_NE(outcome.status, 0);
+    std::string killed = below(
+        outcome.out,
+        "whole: killed_test FAILED with exit code 137 in Ends.ByASignal, seed 42" + again(build));
+    std::string failing =
+        below(outcome.out, "whole: failing_test FAILED with exit code 1, seed 42" + again(build));
+    EXPECT_TRUE(contains(killed, "\n[ RUN      ] Ends.ByASignal\nabout to be killed\n")) << killed;
+    EXPECT_TRUE(
+        contains(failing, "\n[  FAILED  ] Values/Fails.WithAParameter/0, where GetParam() = 1 ("))
+        << failing;
+    for (const std::string& log : {killed, failing}) {
+        EXPECT_FALSE(contains(log, "Quiet.Passes")) << log;
+        EXPECT_FALSE(contains(log, "[----------]")) << log;
+    }
 }
 
 }  // namespace

@@ -92,9 +92,11 @@ int receiveResponse(ApiSessData& data, VerbReader& verb, VerbType wanted,
     if (verb.type() != VerbType::endTxn) {
         trPrintf(tr::kApi, "%s: Out of sequence verb received; EndTxn wanted\n", labels.sequence);
         // The rest of the list is not to be trusted, and its EndTxn must not meet the next
-        // transaction.
+        // transaction. The list has ended only once that EndTxn is read: after a connection lost on
+        // the way, every later call gives the failure, not the end of a list that may hold more.
+        if (int code = cuFlushAfter(*data.session, verb.type(), VRN_RC_OK)) return code;
         data.queryEnded = true;
-        return cuFlushAfter(*data.session, verb.type(), VRN_RC_PROTOCOL_ERROR);
+        return VRN_RC_PROTOCOL_ERROR;
     }
     int code = endOfList(verb, data.queryEnded);
     auto end = verb.fixed<EndTxnVerb>();
@@ -218,10 +220,10 @@ int apicuGetFSQryResp(Session& session, ApiFsQueryResp& result, bool& ended) {
     if (int code = verb.receive()) return code;
     if (verb.type() == VerbType::endTxn) return endOfList(verb, ended);
     if (verb.type() != VerbType::fsQryResp) {
-        // The rest of the list is not to be trusted, and its EndTxn must not meet the next
-        // transaction.
+        // As for the objects' lists: ended once the server's EndTxn is read, and not before.
+        if (int code = abandonFsList(session, VRN_RC_OK, verb.type())) return code;
         ended = true;
-        return abandonFsList(session, VRN_RC_PROTOCOL_ERROR, verb.type());
+        return VRN_RC_PROTOCOL_ERROR;
     }
 
     // Cut like the table's: a name that is too long to register here is listed all the same.

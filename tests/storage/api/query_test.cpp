@@ -169,7 +169,9 @@ TEST_F(Query, BadResponsesGiveTheirCodeAndWriteNothing) {
     }
 }
 
-TEST_F(Query, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
+// The four queries that the server answers with a list, each of everything in the file space. The
+// cases point into the object, which stays where it is made.
+struct ListedQueries {
     ApiObjName pattern = objectName("/dir", "/*");
     ApiArchQuery archives = archivesLike(pattern);
     ApiBackQuery backups{VRN_RECORD_VERSION, &pattern, "", VRN_STATE_ACTIVE};
@@ -179,15 +181,19 @@ TEST_F(Query, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
         Verb question;
         uint32_t type;
         void* input;
-    } cases[] = {
+    } cases[4] = {
         {kArchQry, VRN_QUERY_ARCHIVE, &archives},
         {kBackQry, VRN_QUERY_BACKUP, &backups},
         {kBackActiveQry, VRN_QUERY_ACTIVE_BACKUP, &active},
         {kFsQry, VRN_QUERY_FILE_SPACE, &spaces},
     };
+};
+
+TEST_F(Query, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
+    ListedQueries queries;
     // A server that asks for a confirmation waits for the answer before it ends the list.
     relay.answer(kConfirmResp, committed());
-    for (const auto& one : cases) {
+    for (const auto& one : queries.cases) {
         for (const std::string& stray :
              {framed(kData, "x") + framed(kData, "y") + committed(), framed(kConfirm)}) {
             SCOPED_TRACE(testing::Message() << one.type << " " << toHex(stray.substr(0, 4)));
@@ -203,6 +209,25 @@ TEST_F(Query, AListWithAVerbOutOfPlaceIsReadToItsEnd) {
             EXPECT_EQ(client.store(kName, "data"), 0);
             EXPECT_TRUE(relay.sent({kSignOn}).empty()) << "the session was out of step";
         }
+    }
+}
+
+TEST_F(Query, AListWhoseConnectionIsLostWhileItIsReadOnNeverEnds) {
+    ListedQueries queries;
+    // The connection goes in the middle of the long verb, after the stray one before it.
+    const std::string stray = framed(kData, "x") + framed(kData, std::string(20000, 'x'));
+    for (const auto& one : queries.cases) {
+        SCOPED_TRACE(one.type);
+        ASSERT_EQ(client.openFileSpace(), 0);
+        relay.answerAndCut(one.question, stray + committed());
+        ASSERT_EQ(vrnBeginQuery(handle, one.type, one.input), 0);
+        ApiArchQueryResp result{VRN_RECORD_VERSION};  // the largest record
+        ApiBuffer buffer{VRN_RECORD_VERSION, sizeof result, 0, &result};
+        EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_CONNECTION_FAILED);
+        // What was not read is not known to be empty.
+        EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_CONNECTION_FAILED);
+        EXPECT_EQ(vrnEndQuery(handle), 0);
+        relay.stopAnswering(one.question);
     }
 }
 

@@ -47,6 +47,13 @@ int traceFailure(int code, const char* step, const TraceSite& site = tr::kApi) {
     return code;
 }
 
+// Whether a change that failed with `code` may all the same have been made: its verb went out, and
+// the server's vote was not to be read, as behind a verb out of place. The session goes on, so the
+// table can still learn what the server holds.
+bool outcomeOpen(const Session& session, int code) {
+    return code == VRN_RC_PROTOCOL_ERROR && session.state == SessionState::sSignedOn;
+}
+
 // The server must now list exactly one file space of this name.
 int confirmRegistration(Session& session, const char* name) {
     int code = cuFSQry(session, session.nodeName, name);
@@ -71,15 +78,24 @@ int addFileSpace(ApiSessData& data, const ApiFsRegistration& space) {
     if (int code = information.fill(space.info, space.infoLength)) return code;
     if (int code = checkType(space.type)) return code;
 
-    int code = cuFSAdd(*data.session, {.name = space.name,
-                                       .type = space.type,
-                                       .information = information.view(),
-                                       .drive = kDrive,
-                                       .capacity = wholeOf(space.capacity),
-                                       .occupancy = wholeOf(space.occupancy)});
-    if (code != VRN_RC_OK) return traceFailure(code, "vrnRegisterFS: cuFSAdd");
-    code = confirmRegistration(*data.session, space.name);
-    return code != VRN_RC_OK ? code : traceFailure(GetMyFSTable(data), "vrnRegisterFS: fsGetTable");
+    Session& session = *data.session;
+    int code = cuFSAdd(session, {.name = space.name,
+                                 .type = space.type,
+                                 .information = information.view(),
+                                 .drive = kDrive,
+                                 .capacity = wholeOf(space.capacity),
+                                 .occupancy = wholeOf(space.occupancy)});
+    if (code != VRN_RC_OK) {
+        traceFailure(code, "vrnRegisterFS: cuFSAdd");
+        if (!outcomeOpen(session, code)) return code;
+    } else {
+        code = confirmRegistration(session, space.name);
+    }
+    // Once the server has taken the verb, the file space may be there whatever the rest said, and
+    // must then be found.
+    if (session.state != SessionState::sSignedOn) return code;
+    int loaded = traceFailure(GetMyFSTable(data), "vrnRegisterFS: fsGetTable");
+    return code != VRN_RC_OK ? code : loaded;
 }
 
 int updateField(Session& session, uint32_t fsId, const ApiFsUpdate& update, uint16_t field) {
@@ -171,15 +187,18 @@ int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository) {
         uint32_t fsId = NULL_FSID;
         if (int code = findSpaceToDelete(data, name, fsId)) return code;
 
-        if (int code = cuFSDel(*data.session, fsId, static_cast<Repository>(repository))) {
-            return traceFailure(code, "vrnDeleteFS: cuFSDel");
-        }
-        if (int code = GetMyFSTable(data)) {
-            // The table that could not be loaded anew must not offer a file space that is gone;
-            // deleting one repository's objects leaves the file space registered.
+        int code = cuFSDel(*data.session, fsId, static_cast<Repository>(repository));
+        traceFailure(code, "vrnDeleteFS: cuFSDel");
+        if (code != VRN_RC_OK && !outcomeOpen(*data.session, code)) return code;
+        // Loaded anew also where the outcome is open. A table that could not be loaded must not
+        // offer a file space that may be gone; deleting one repository's objects leaves the file
+        // space registered.
+        if (int loaded = GetMyFSTable(data)) {
             if (repository == VRN_REPOSITORY_ALL) fsRemEntry(*data.fsTable, fsId);
-            return traceFailure(code, "vrnDeleteFS: fsGetTable");
+            traceFailure(loaded, "vrnDeleteFS: fsGetTable");
+            if (code == VRN_RC_OK) code = loaded;
         }
+        if (code != VRN_RC_OK) return code;
         trPrintf(tr::kApi, "vrnDeleteFS: complete for fsName = %s\n", name);
         return VRN_RC_OK;
     });

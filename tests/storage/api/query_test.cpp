@@ -1,4 +1,6 @@
 // The five queries, and the file-space calls whose work they show.
+#include <functional>
+
 #include "api_test.h"
 
 namespace {
@@ -536,6 +538,35 @@ TEST_F(FileSpace, ADeletedFileSpaceTakesNoObjectWhenTheListAfterwardsFails) {
         relay.stopAnswering(kFsQry);
         EXPECT_EQ(client.store(kName, "data"), stored);
         EXPECT_EQ(client.store(kept, "data"), 0);
+    }
+}
+
+TEST_F(FileSpace, AChangeWhoseVoteComesBehindAStrayVerbIsTakenAsMade) {
+    ApiFsRegistration other{VRN_RECORD_VERSION, "/other", "t"};
+    ASSERT_EQ(vrnRegisterFS(handle, &other), 0);
+    ApiFsRegistration fresh{VRN_RECORD_VERSION, "/fresh", "t"};
+    // Whether the server has made the change is open to the library, but it has.
+    const struct {
+        const char* what;
+        std::function<int()> change;
+        const char* space;
+        int stored;
+    } cases[] = {
+        {"registered", [&] { return vrnRegisterFS(handle, &fresh); }, "/fresh", VRN_RC_OK},
+        {"backups deleted", [&] { return vrnDeleteFS(handle, "/other", VRN_REPOSITORY_BACKUP); },
+         "/other", VRN_RC_OK},
+        {"deleted", [&] { return vrnDeleteFS(handle, "/other", VRN_REPOSITORY_ALL); }, "/other",
+         VRN_RC_FS_UNREGISTERED},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        relay.precede(kEndTxn, framed(kData, "x"));
+        EXPECT_EQ(one.change(), VRN_RC_PROTOCOL_ERROR);
+        relay.stopAnswering(kEndTxn);
+        ApiObjName name = kName;
+        copyText(name.fileSpace, one.space);
+        EXPECT_EQ(client.store(name, "data"), one.stored);
+        EXPECT_EQ(client.store(kName, "data"), 0);
     }
 }
 

@@ -58,6 +58,11 @@ void Relay::answerAndCut(Verb type, std::string reply, int passed) {
     replies_[type] = {std::move(reply), passed, true};
 }
 
+void Relay::precede(Verb type, std::string stray) {
+    std::lock_guard lock(mutex_);
+    replies_[type] = {std::move(stray), 0, false, true};
+}
+
 void Relay::stopAnswering(Verb type) {
     std::lock_guard lock(mutex_);
     replies_.erase(type);
@@ -105,6 +110,9 @@ bool Relay::pass(int from, int to, bool fromLibrary) {
     auto reply = fromLibrary ? replies_.find(typeOf(verb)) : replies_.end();
     if (reply != replies_.end() && reply->second.passed > 0) {
         --reply->second.passed;
+    } else if (reply != replies_.end() && reply->second.passedOn) {
+        // The server's reply is read only once this verb has been passed on.
+        sendAll(from, reply->second.bytes);
     } else if (reply != replies_.end()) {
         verb = reply->second.bytes;
         to = from;

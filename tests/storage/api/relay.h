@@ -53,6 +53,9 @@ public:
     /// The same, but the reply stops in its middle and the connection is dropped, as a server
     /// would lose it while it sends a list.
     void answerAndCut(Verb type, std::string reply, int passed = 0);
+    /// From now on the library's verbs of `type` still reach the server, but `stray` reaches the
+    /// library before the server's reply, as verbs out of place would.
+    void precede(Verb type, std::string stray);
     /// From now on they reach the server again.
     void stopAnswering(Verb type);
 
@@ -76,6 +79,7 @@ private:
         std::string bytes;
         int passed;  ///< verbs of the type that still reach the server first
         bool cut = false;
+        bool passedOn = false;  ///< the verb reaches the server all the same, after `bytes`
     };
     std::map<uint8_t, Reply> replies_;
     std::vector<std::string> sent_;

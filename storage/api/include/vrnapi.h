@@ -16,6 +16,10 @@
  *   again when the server no longer answers. A sign-on that fails gives its code and leaves the
  *   session closed until the next of those calls tries again. A connection that fails at any other
  *   time closes the session for good: VRN_RC_UNEXPECTED until vrnTerminate.
+ * - When vrnEndTxn, vrnRegisterFS, vrnUpdateFS, vrnDeleteFS or vrnChangePW fails with a lost
+ *   connection (below 0), VRN_RC_PROTOCOL_ERROR or VRN_RC_AGENT_ENDED, the server may have made
+ *   the change all the same: its answer was lost, came behind verbs out of place, or went with the
+ *   trusted agent. Only the server can say which: a query, or a sign-on with a new password.
  * - Nothing is written to the terminal. Failures are explained in the error log, vrierror.log.
  * - The environment says where the files are: VRNI_DIR is the directory of vrn.sys and of the
  *   message texts (default /usr/varn), VRNI_CONFIG the user's options file, and VRNI_LOG the
@@ -141,7 +145,8 @@ int16_t vrnTerminate(uint32_t handle);
 
 /** Changes the node's password and signs on with the new one. For the superuser only. When the
  *  server refuses the change, the session stays closed until a change succeeds. A session that
- *  was closed comes back without an owner. */
+ *  was closed comes back without an owner. After a lost connection, VRN_RC_PROTOCOL_ERROR or
+ *  VRN_RC_AGENT_ENDED the server may hold either password; a sign-on with the new one tells. */
 int16_t vrnChangePW(uint32_t handle, const char* oldPassword, const char* newPassword);
 
 #define VRN_COMPRESSION_ALWAYS 1
@@ -198,7 +203,9 @@ typedef struct ApiFsRegistration {
 } ApiFsRegistration;
 
 /** Makes a file space known to the server; objects can be stored only in such a one. When the
- *  server knows it already, nothing changes and the result is VRN_RC_FS_EXISTS. */
+ *  server knows it already, nothing changes and the result is VRN_RC_FS_EXISTS. After
+ *  VRN_RC_PROTOCOL_ERROR the file space may be registered: the library reads the server's file
+ *  spaces again, so that objects can be stored in it if it is. */
 int16_t vrnRegisterFS(uint32_t handle, const ApiFsRegistration* registration);
 
 #define VRN_UPDATE_TYPE 2
@@ -215,7 +222,9 @@ typedef struct ApiFsUpdate {
     char info[VRN_MAX_FS_INFO];
 } ApiFsUpdate;
 
-/** Changes, one after another, the fields that the VRN_UPDATE_ bits of `fields` select. */
+/** Changes, one after another, the fields that the VRN_UPDATE_ bits of `fields` select. A failure
+ *  leaves those before it changed and the rest not, and the one that failed may be changed: see
+ *  the conventions. */
 int16_t vrnUpdateFS(uint32_t handle, const char* name, const ApiFsUpdate* update, uint32_t fields);
 
 #define VRN_REPOSITORY_ALL 1
@@ -228,7 +237,9 @@ int16_t vrnUpdateFS(uint32_t handle, const char* name, const ApiFsUpdate* update
  *  holds a NUL byte, is listed by vrnBeginQuery under its first VRN_MAX_FILE_SPACE or the bytes
  *  before the NUL, and this call takes that cut name too, unless another file space has it: one
  *  whose whole name it is goes first, and where two were cut to it the result is
- *  VRN_RC_FS_NAME_AMBIGUOUS. */
+ *  VRN_RC_FS_NAME_AMBIGUOUS. After VRN_RC_PROTOCOL_ERROR the deletion may have been made: the
+ *  library reads the server's file spaces again or, if that fails, stores no more objects in a
+ *  file space that was to be deleted whole. */
 int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository);
 
 /* ---- Storing and deleting objects ------------------------------------------------------------*/
@@ -241,7 +252,9 @@ int16_t vrnBeginTxn(uint32_t handle);
 
 /** Ends the transaction. Only VRN_RC_OK means that the server has committed it; VRN_RC_ABORTED
  *  that it has not, and then `reason` is the server's reason, itself a return code. A transaction
- *  in which the sending of data has failed is aborted whatever the vote. */
+ *  in which the sending of data has failed is aborted whatever the vote. After a lost connection,
+ *  VRN_RC_PROTOCOL_ERROR or VRN_RC_AGENT_ENDED the transaction is either whole or absent, and a
+ *  query tells which: an archive object that is sent again without asking may be stored twice. */
 int16_t vrnEndTxn(uint32_t handle, uint8_t vote, uint16_t* reason);
 
 /* The MOUNT_WAIT forms wait for the server to mount media whatever the TAPEPROMPT option says. */

@@ -15,6 +15,10 @@ namespace {
 
 using Session = Api;
 
+// The policy query and its response, which a test may answer in the server's place.
+constexpr auto kPsQry = static_cast<Verb>(160);
+constexpr auto kPsQryResp = static_cast<Verb>(161);
+
 std::string messageFor(int16_t code) {
     char message[VRN_MESSAGE_SIZE];
     vrnRCMsg(0, code, message);
@@ -42,6 +46,24 @@ TEST_F(Session, ReportsServerSettingsAndPolicy) {
     EXPECT_EQ(report.serverPort, relay.port());
     EXPECT_EQ(report.configFile, client.home.path("config"));
     EXPECT_EQ(vrnQuerySessInfo(handle, nullptr), VRN_RC_BAD_ARGUMENT);
+
+    // A set without the two values that only the server interprets reports them as 0. Its texts
+    // are in the code set of this server, EBCDIC.
+    auto item = [](uint16_t type, const std::string& data) {
+        return toHex(Image().put16(0, 4 + fromHex(data).size()).put16(2, type).bytes) + data;
+    };
+    std::string items =
+        item(2040, "c1") + item(2050, "00000001") + item(2060, "00000002") +
+        item(3000, item(3010, "c1") + item(3020, "00000001") + item(4000, item(4020, "0000000b")));
+    std::string set =
+        toHex(Image().put16(0, 1).put16(2, fromHex(items).size()).bytes) + "ee" + items;
+    relay.answer(kPsQry, framed(kPsQryResp, fromHex(set)) + committed());
+    ASSERT_EQ(client.open(), 0);
+    ApiSessionReport bare{VRN_RECORD_VERSION};
+    ASSERT_EQ(vrnQuerySessInfo(handle, &bare), 0);
+    EXPECT_STREQ(bare.defaultClass, "A");
+    EXPECT_EQ(bare.policyValue2070, 0);
+    EXPECT_EQ(bare.policyValue2080, 0);
 
     ApiVersion version{};
     vrnQueryApiVersion(&version);
@@ -503,6 +525,22 @@ TEST_F(Session, TheErrorLogIsPrunedByTheRetentionThatTheOptionsFinallySet) {
     std::string log = client.errorLog();
     EXPECT_TRUE(log.starts_with(young)) << log;
     EXPECT_FALSE(contains(log, "ancient")) << log;
+}
+
+TEST(ErrorLog, AnInitRefusedForItsOptionsDoesNotPruneByWhatItHadRead) {
+    // A process of its own, in which an earlier vrnInit has settled the options and logged nothing.
+    if (!inNewProcess()) return;
+    StoreServer server;
+    ApiClient client(server.port());
+    ASSERT_EQ(client.open(), 0);
+    ASSERT_EQ(client.errorLog(), "");
+    const std::string ancient = "01/02/2003 10:00:00 ancient\n";
+    client.home.write("vrierror.log", ancient);
+    // A date format is chosen before the refusal: without one no line would count as old.
+    EXPECT_EQ(client.open({.userOptions = "errorlogretention 7\ndateformat 1\nnonsense\n"}),
+              VRN_RC_UNKNOWN_KEYWORD);
+    std::string log = client.errorLog();
+    EXPECT_TRUE(log.starts_with(ancient) && contains(log, "line 3: nonsense\n")) << log;
 }
 
 }  // namespace

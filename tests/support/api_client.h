@@ -25,6 +25,7 @@ struct ClientSetup {
     std::string node;
     std::string owner;
     std::string password = StoreServer::kPassword;
+    std::string platform;
 };
 
 struct StoreRequest {
@@ -70,8 +71,9 @@ public:
         std::string config = setup.config.empty() ? "" : home.write("config", setup.config);
         ApiVersion version{VRN_API_VERSION, VRN_API_RELEASE, VRN_API_LEVEL};
         return vrnInit(&handle, &version, setup.node.c_str(), setup.owner.c_str(),
-                       setup.password.empty() ? nullptr : setup.password.c_str(), nullptr,
-                       config.c_str(), setup.optionString.c_str());
+                       setup.password.empty() ? nullptr : setup.password.c_str(),
+                       setup.platform.empty() ? nullptr : setup.platform.c_str(), config.c_str(),
+                       setup.optionString.c_str());
     }
 
     /// open(), and kFileSpace is registered.

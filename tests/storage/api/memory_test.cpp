@@ -9,6 +9,7 @@
 namespace {
 
 const std::string kData(50'000, 'a');
+const std::string kPlatform = "Swept";
 
 // Long enough to make the transaction's pool grow.
 ApiObjName nameFor(int nth) {
@@ -32,9 +33,15 @@ Life live(ApiClient& client, int nth) {
     int& code = life.code;
 
     FailingAllocation failure(nth);
-    code = client.openFileSpace(
-        {.config = "compression yes\ninclude * longterm\n", .optionString = "-vekpine"});
-    if (code == 0) code = vrnRegisterFS(client.handle, &registration);
+    code = client.openFileSpace({.config = "compression yes\ninclude * longterm\n",
+                                 .optionString = "-vekpine",
+                                 .platform = kPlatform});
+    if (code == 0) {
+        ApiSessionReport report{VRN_RECORD_VERSION};
+        require(vrnQuerySessInfo(client.handle, &report) == 0 && report.platform == kPlatform,
+                "a session signed on as the platform that the application gave");
+        code = vrnRegisterFS(client.handle, &registration);
+    }
     if (code == 0) code = vrnBeginTxn(client.handle);
     if (code == 0) {
         code = client.sendObject(name, kData);

@@ -46,7 +46,7 @@ TEST(WholeRun, AFailingProgramNamesTheTestThatItDidNotFinishAndHidesThoseThatPas
     TempDir build;
     std::filesystem::create_directories(build.path("tests/bin"));
     Command subject = thisProgram();  // through the emulator where this preset needs one
-    subject.back() = buildPath("tests/bin/whole_run_subject");
+    subject.back() = buildPath("tests/bin/subject_program");
     for (const auto& [name, filter] : {
              std::pair{"tests/bin/killed_test", "Quiet.*:Ends.*"},
              std::pair{"tests/bin/failing_test", "Quiet.*:Values/*"},

@@ -1,0 +1,25 @@
+// A test program for the tests of the scripts to run, not a test of its own: one test passes
+// without a word, one is killed half-way, one fails with a parameter, which its end line names
+// after a comma, and two are skipped. A filter picks the ones that a case needs.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+TEST(Quiet, Passes) {}
+
+TEST(Ends, ByASignal) {
+    std::fputs("about to be killed\n", stderr);
+    std::raise(SIGKILL);
+}
+
+class Fails : public testing::TestWithParam<int> {};
+TEST_P(Fails, WithAParameter) { EXPECT_EQ(GetParam(), 0); }
+INSTANTIATE_TEST_SUITE_P(Values, Fails, testing::Values(1));
+
+TEST(Skips, WithAReason) { GTEST_SKIP() << "this machine lacks\nwhat it needs"; }
+TEST(Skips, WithoutAReason) { GTEST_SKIP(); }
+
+}  // namespace

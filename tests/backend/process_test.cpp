@@ -160,6 +160,23 @@ TEST_F(BackEndProcess, ASecondOneLeavesTheQueuesOfTheFirstAlone) {
     terminate(frontEnd);
 }
 
+TEST_F(BackEndProcess, TheNextOneClearsAwayTheQueuesOfOneThatWasKilled) {
+    start();
+    FrontEnd first(parent_.pid(), "first");
+    first.expectEcho(backEnd_->pid());
+    backEnd_->signal(SIGKILL);
+    EXPECT_EQ(backEnd_->wait(), 128 + SIGKILL);
+
+    Process otherParent(idle);
+    const std::string other = std::to_string(otherParent.pid());
+    backEnd_.emplace(builtProgram(kScripted, {other, "30"}));
+    FrontEnd second(otherParent.pid(), "second");
+    second.expectEcho(backEnd_->pid());
+    EXPECT_EQ(listDirectory(queues_.path()),
+              (std::vector<std::string>{"CLPIQ" + other, "CLPRQ" + other, "first", "second"}));
+    terminate(second);
+}
+
 TEST_F(BackEndProcess, AnswersASelectWithReplyLinesAndReply) {
     start();
     FrontEnd frontEnd(parent_.pid(), "front");

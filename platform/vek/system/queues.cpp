@@ -2,6 +2,7 @@
 // kernel keeps the order. Only the directory's owner can reach them.
 #include "vek/queues.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -88,23 +89,39 @@ bool isAbandoned(const sockaddr_un& address) {
     return refused;
 }
 
-/// Takes the address, also from a reader that has died. The directory is locked meanwhile, so that
-/// of two processes that find the same dead queue the second does not remove the first one's.
-int bindTo(int socket, const sockaddr_un& address) {
-    auto bound = [&] {
-        return bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    };
-    if (bound()) return 0;
-    if (errno != EADDRINUSE) return sqlo::kSystemFailure;
+/// Removes the queues of the directory that no process reads any more: those of processes that were
+/// killed, and so could not destroy their own. `inside` is the address of any name in it.
+void removeAbandoned(int directory, const sockaddr_un& inside) {
+    DIR* entries = fdopendir(dup(directory));
+    if (entries == nullptr) return;
+    ScopeGuard closeEntries([&] { closedir(entries); });
+    std::string_view path = inside.sun_path;
+    std::string_view prefix = path.substr(0, path.rfind('/') + 1);
+    while (const dirent* entry = readdir(entries)) {
+        // Whatever is not a socket refuses connections too.
+        struct stat status;
+        if (!isQueueName(entry->d_name)) continue;
+        if (fstatat(directory, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISSOCK(status.st_mode)) continue;
+        sockaddr_un address = {.sun_family = AF_UNIX};
+        if (!TextWriter(address.sun_path).append(prefix).append(entry->d_name).ok()) continue;
+        if (isAbandoned(address)) unlinkat(directory, entry->d_name, 0);
+    }
+}
 
+/// Takes the address, also from a reader that has died, after clearing the directory of the queues
+/// of all such readers. A name refuses connections from the moment it appears until its bind has
+/// returned, just as one left behind does; so every bind and every removal holds the directory's
+/// lock, and no process takes a queue that is being created for abandoned.
+int bindTo(int socket, const sockaddr_un& address) {
     std::string path = address.sun_path;
     int directory = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_CLOEXEC);
     if (directory < 0) return sqlo::kSystemFailure;
     ScopeGuard unlock([&] { close(directory); });
     TEMP_FAILURE_RETRY(flock(directory, LOCK_EX));
 
-    if (isAbandoned(address)) unlink(address.sun_path);
-    if (bound()) return 0;
+    removeAbandoned(directory, address);
+    if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
     return errno == EADDRINUSE ? sqlo::kInUse : sqlo::kSystemFailure;
 }
 

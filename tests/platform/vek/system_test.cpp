@@ -1,7 +1,11 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 
 #include "support/files.h"
@@ -18,11 +22,38 @@
 
 namespace {
 
+/// Stops the next bind of a local socket halfway: its name is there, but refuses connections just
+/// as one that its reader left behind does. `meanwhile` runs then. A name that is taken away
+/// meanwhile leaves the socket bound and out of reach, as it would in the kernel.
+struct {
+    std::function<void()> meanwhile;
+} bindHalfway;
+
+}  // namespace
+
+extern "C" int bind(int socket, const sockaddr* address, socklen_t length) {
+    static auto* real = reinterpret_cast<decltype(&bind)>(dlsym(RTLD_NEXT, "bind"));
+    std::function<void()> meanwhile = std::exchange(bindHalfway.meanwhile, nullptr);
+    if (!meanwhile || address->sa_family != AF_UNIX) return real(socket, address, length);
+
+    const char* path = reinterpret_cast<const sockaddr_un*>(address)->sun_path;
+    int name = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    int made = real(name, address, length);
+    close(name);
+    if (made != 0) return made;
+    meanwhile();
+    if (unlink(path) != 0) return 0;
+    return real(socket, address, length);
+}
+
+namespace {
+
 /// The queues that a test opens are closed after it, since the process has room for only a few.
 struct Queues : testing::Test {
     void TearDown() override {
         sqlodque(&reader);
         sqlocque(&writer);
+        bindHalfway.meanwhile = nullptr;
     }
 
     TempDir directory;
@@ -102,6 +133,43 @@ TEST_F(Queues, LeftBehindGoToOnlyOneOfTheProcessesThatWantThem) {
         for (const Process& rival : rivals) results.insert(std::stoi(rival.readLine()));
         ASSERT_EQ(results, (std::multiset{0, sqlo::kInUse, sqlo::kInUse}));
     }
+}
+
+TEST_F(Queues, ThoseThatNobodyReadsAreRemovedByTheNextOneCreated) {
+    for (const char* name : {"CLPRQ1", "CLPIQ1", "CLPOQ2"}) {
+        ASSERT_EQ(Process([&] { return sqloique(&reader, name, 1); }).wait(), 0);
+    }
+    Process living([&] {
+        dprintf(STDOUT_FILENO, "%d\n", sqloique(&reader, "CLPOQ3", 1));
+        return pause();
+    });
+    ASSERT_EQ(living.readLine(), "0");
+    directory.write("notes", "");
+
+    ASSERT_EQ(sqloique(&reader, "ONE", 1), 0);
+    EXPECT_EQ(listDirectory(directory.path()),
+              (std::vector<std::string>{"CLPOQ3", "ONE", "notes"}));
+}
+
+TEST_F(Queues, OneThatIsBeingCreatedIsNotTakenForLeftBehind) {
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    Process clearing([&] {
+        char byte = 0;
+        close(gate[1]);
+        if (read(gate[0], &byte, 1) != 1) return 1;
+        dprintf(STDOUT_FILENO, "%d\n", sqloique(&reader, "OTHER", 1));
+        return pause();
+    });
+    close(gate[0]);
+    bindHalfway.meanwhile = [&] {
+        EXPECT_EQ(write(gate[1], "", 1), 1);
+        usleep(200'000);
+    };
+    ASSERT_EQ(sqloique(&reader, "ONE", 1), 0);
+    close(gate[1]);
+    EXPECT_EQ(clearing.readLine(), "0");
+    EXPECT_EQ(sqloOpenQue(0, &writer, "ONE", sqlo::kNamedQueue), 0);
 }
 
 TEST(Memory, APoolKeepsItsLimitAndTakesItsBlocksAlong) {

@@ -35,8 +35,9 @@ inline constexpr int kPrivateQueue = 2;
 
 extern "C" {
 
-/// Creates a queue of up to 17 letters, digits and underscores. One left behind by a process that
-/// has died is replaced; that of a living one gives kInUse.
+/// Creates a queue of up to 17 letters, digits and underscores. First it removes every queue of the
+/// directory that no process reads any more, which a process that was killed leaves behind: so one
+/// of this name is replaced, while that of a living one gives kInUse.
 int sqloique(sqlo_que_desc* queue, const char* name, int create);
 
 /// Opens a queue for writing; kNotFound when nobody reads it.

@@ -180,6 +180,22 @@ TEST_F(Conversation, IgnoresAnInterruptThatComesWhileOneIsHandled) {
     EXPECT_EQ(statements.interrupts, 2);
 }
 
+TEST_F(Conversation, LeavesTheSignalsAsItFoundThem) {
+    auto handlers = [] {
+        std::vector<void*> all(NSIG);
+        for (int number = 1; number < NSIG; ++number) {
+            struct sigaction action {};
+            sigaction(number, nullptr, &action);
+            all[number] = reinterpret_cast<void*>(action.sa_handler);
+        }
+        return all;
+    };
+    const std::vector<void*> before = handlers();
+    ASSERT_EQ(handleSignals(), 0);
+    TearDown();
+    EXPECT_EQ(handlers(), before);
+}
+
 TEST_F(Conversation, KnowsAServerByItsFifthToken) {
     std::pair<const char*, int> cases[] = {
         {"QVEK/PINE", 5},  {"QVEK/MIRA", 4}, {"QMIRA DBM", 4},   {"QVEK/QUILL", 6},

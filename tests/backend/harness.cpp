@@ -119,6 +119,8 @@ BackEndTest::BackEndTest() {
     ScopedEnv decimalPoint("VEK_DECIMAL_POINT", ".");
     clp_fpbp_init();
     clpbGlob.clp_rqmsg.fp_pid = getpid();
+    for (int number = 1; number < NSIG; ++number)
+        sigaction(number, nullptr, &dispositions_[number]);
 }
 
 void BackEndTest::TearDown() {
@@ -131,4 +133,6 @@ void BackEndTest::TearDown() {
     resetQueues();
     resetAllocations();
     resetStatements();
+    for (int number = 1; number < NSIG; ++number)
+        sigaction(number, &dispositions_[number], nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <deque>
 #include <functional>
 #include <set>
@@ -71,4 +73,8 @@ protected:
     void TearDown() override;
 
     static CommandOptions& options() { return clpbGlob.clp_rqmsg.cmdopt; }
+
+private:
+    /// How the process handled each signal before the test, for the back end installs its own.
+    struct sigaction dispositions_[NSIG] = {};
 };

@@ -10,6 +10,7 @@
 #include "common/bytes.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/vek_signals.h"
 #include "vek/process.h"
 
 namespace {
@@ -319,6 +320,7 @@ TEST_F(BackEndProcess, EndsWithResultThreeWhenItCouldNotAnswerTheLastFrontEnd) {
 }
 
 TEST_F(BackEndProcess, AFatalSignalReachesEveryWaitingFrontEnd) {
+    SavedSignal interrupt(SIGUSR2);
     signal(SIGUSR2, [](int) { farewells = farewells + 1; });
     for (auto [number, text] :
          {std::pair{SIGTERM, "bp_sig signal"}, {SIGABRT, "bp_sigterm signal"}}) {

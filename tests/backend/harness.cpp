@@ -119,8 +119,9 @@ BackEndTest::BackEndTest() {
     ScopedEnv decimalPoint("VEK_DECIMAL_POINT", ".");
     clp_fpbp_init();
     clpbGlob.clp_rqmsg.fp_pid = getpid();
-    for (int number = 1; number < NSIG; ++number)
+    for (int number = 1; number < NSIG; ++number) {
         sigaction(number, nullptr, &dispositions_[number]);
+    }
 }
 
 void BackEndTest::TearDown() {
@@ -133,6 +134,7 @@ void BackEndTest::TearDown() {
     resetQueues();
     resetAllocations();
     resetStatements();
-    for (int number = 1; number < NSIG; ++number)
+    for (int number = 1; number < NSIG; ++number) {
         sigaction(number, &dispositions_[number], nullptr);
+    }
 }

@@ -12,6 +12,7 @@
 #include "outcome.h"
 #include "syntax.h"
 #include "vek/admin_statistics.h"
+#include "vek/server_requests.h"
 #include "vek/sqlcodes.h"
 
 namespace {
@@ -158,6 +159,18 @@ bool terminate(Job& job) {
 
 // Cursors.
 
+/// The back end refuses a cursor that is not open without running anything, and a connection
+/// that has ended took its cursors with it: so whether there is one decides what to say. False,
+/// having said that there is none.
+bool isConnected(Job& job) {
+    if (!job.ask(Request::connectionState)) return false;
+    switch (job.block.state.message) {
+        case StateParameters::kNotConnected: return report(makeOutcome(sqlcode::kNotConnected));
+        case StateParameters::kUnusable: return report(makeOutcome(sqlcode::kConnectionLost));
+        default: return true;
+    }
+}
+
 bool askAboutCursor(Job& job, Request request, std::string_view cursor) {
     constexpr const char* kRefusals[] = {
         "cannot be declared: there are too many cursors",
@@ -165,11 +178,13 @@ bool askAboutCursor(Job& job, Request request, std::string_view cursor) {
         "is open",
         "is not open (auto-commit closes a cursor unless it is declared WITH HOLD)",
     };
+    constexpr uint32_t kNotOpen = 3;
     StatementParameters& command = job.block.statement;
     if (!fill(command.cursor, nameOf(cursor), "the cursor name") || !job.ask(request)) return false;
     uint32_t refusal = command.cursorStatus - 1;
-    return refusal >= std::size(kRefusals) ||
-           complain("cursor " + nameOf(cursor) + " " + kRefusals[refusal]);
+    if (refusal >= std::size(kRefusals)) return true;
+    if (refusal == kNotOpen && !isConnected(job)) return false;
+    return complain("cursor " + nameOf(cursor) + " " + kRefusals[refusal]);
 }
 
 template <Request kRequest>

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "common/scope_guard.h"
+#include "outcome.h"
 #include "vek/process.h"
+#include "vek/server_requests.h"
 
 namespace {
 
@@ -186,7 +188,7 @@ bool Conversation::send(Request request) {
 }
 
 bool Conversation::ask(Request request) {
-    if (!begin()) return false;
+    if (!inStep_ && !begin()) return false;
     inStep_ = true;
     if (wasInterrupted()) return complain("interrupted; the command was not run");
     inStep_ = send(request);
@@ -217,7 +219,10 @@ bool Conversation::receiveUntil(Awaited awaited) {
             return true;
         }
     }
-    return complain("the back end has ended, and its database connection with it");
+    // The connection belonged to the back end's process, so the server has cut it.
+    return report(makeOutcome(sqlcode::kConnectionLost),
+                  "The back end has ended, and with it its connection to the database server. "
+                  "Work that was not committed is undone. Connect again.");
 }
 
 void Conversation::awaitExit() {

@@ -34,7 +34,7 @@ public:
     int32_t sqlcode() const { return block.outcome.sqlcode; }
 
     /// Starts the back end when there is none, waits for its attention, sends the block and waits
-    /// for the first reply.
+    /// for the first reply. Once the back end listens, a further command goes straight to it.
     bool ask(Request request);
 
     /// Print the lines that arrive, up to the next reply or up to the last line.

@@ -57,7 +57,10 @@ struct ConnectParameters {
 };
 
 struct StateParameters {
-    static constexpr int32_t kInTransaction = 5204;  ///< a message
+    // Messages of the state.
+    static constexpr int32_t kNotConnected = 5201;
+    static constexpr int32_t kUnusable = 5202;  ///< the connection has ended
+    static constexpr int32_t kInTransaction = 5204;
     uint8_t unused1[11];
     char alias[9];
     uint8_t unused2[40];

@@ -230,6 +230,22 @@ TEST_F(EndToEnd, AQueryWhoseReaderGoesEndsQuietlyAndFreesItsTable) {
     EXPECT_EQ(outcome.err, "");
 }
 
+TEST_F(EndToEnd, ACursorIsNotCalledClosedWhenItsConnectionHasEnded) {
+    output("declare c cursor for values (1)");
+    server.kill();
+    EXPECT_TRUE(fails("open c", "error -30081 (SQLSTATE 08006): "));
+    const char* ended =
+        "vek: error -1224 (SQLSTATE 08006): The connection to the database server has ended.";
+    EXPECT_TRUE(fails("close c", ended));
+    EXPECT_TRUE(fails("fetch c", ended));
+
+    server.start();
+    output("connect reset");
+    EXPECT_TRUE(fails("close c", "vek: error -1024 (SQLSTATE 08003): "));
+    output("connect to demo");
+    EXPECT_TRUE(fails("close c", "vek: cursor C is not open"));
+}
+
 TEST_F(EndToEnd, AServerKilledInMidFetchGivesAnErrorAndNoCount) {
     Process query(withErrors(kNumbers + "select n from s"));
     readToFirstRow(query);

@@ -168,11 +168,15 @@ TEST_F(FrontEnd, LeavesNothingBehindWhenItsReaderGoes) {
 TEST_F(FrontEnd, DoesNotWaitForABackEndThatHasDied) {
     for (int number : {SIGKILL, SIGTERM}) {
         takeLog();
-        Process served(call("slow"));
+        Process served({"sh", "-c", "exec \"$0\" slow 2>&1", nativePath("bin/vek")});
         ASSERT_TRUE(started("slow"));
         Process waiting(call("select 1"));
         ASSERT_TRUE(eventually([&] { return queues().size() == 4; }));
         kill(backEnd(), number);
+        EXPECT_EQ(served.readLine(),
+                  "vek: error -1224 (SQLSTATE 08006): The back end has ended, and with it its "
+                  "connection to the database server. Work that was not committed is undone. "
+                  "Connect again.");
         EXPECT_EQ(served.wait(), 1);
         EXPECT_EQ(waiting.wait(), 0);
     }

@@ -83,6 +83,17 @@ protected:
         EXPECT_TRUE(contains(output("select k from u"), "\nx'00FF' "));
     }
 
+    /// Also in the sanitized build, with the checkers' defaults of the program itself.
+    void endsWithoutComplaintWithCursors() {
+        // A back end keeps the environment that it started with.
+        output("terminate");
+        ScopedEnv leakCheck("LSAN_OPTIONS", std::nullopt);
+        output(
+            "connect to demo\ndeclare c cursor for values (1)\n"
+            "declare d cursor with hold for values (2)\nopen d\nterminate");
+        EXPECT_EQ(backEndErrors(), "");
+    }
+
     DatabaseServer server;
 };
 
@@ -92,6 +103,9 @@ struct EndToEndReentrant : EndToEnd {
 
 TEST_F(EndToEnd, ValuesOfEveryTypeAndNullsComeBack) { showsEveryType(); }
 TEST_F(EndToEndReentrant, ValuesOfEveryTypeAndNullsComeBack) { showsEveryType(); }
+
+TEST_F(EndToEnd, EndsWithoutComplaintWithCursors) { endsWithoutComplaintWithCursors(); }
+TEST_F(EndToEndReentrant, EndsWithoutComplaintWithCursors) { endsWithoutComplaintWithCursors(); }
 
 TEST_F(EndToEnd, StatementsRowsAndResultsMayBeLongerThanABlock) {
     std::string text(32700, 'x');

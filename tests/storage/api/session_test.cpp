@@ -59,7 +59,7 @@ TEST_F(Session, ReportsServerSettingsAndPolicy) {
         toHex(Image().put16(0, 1).put16(2, fromHex(items).size()).bytes) + "ee" + items;
     relay.answer(kPsQry, framed(kPsQryResp, fromHex(set)) + committed());
     ASSERT_EQ(client.open(), 0);
-    ApiSessionReport bare{VRN_RECORD_VERSION};
+    ApiSessionReport bare = report;  // over the last values, which must not stay
     ASSERT_EQ(vrnQuerySessInfo(handle, &bare), 0);
     EXPECT_STREQ(bare.defaultClass, "A");
     EXPECT_EQ(bare.policyValue2070, 0);

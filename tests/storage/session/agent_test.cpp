@@ -171,11 +171,13 @@ TEST_F(AgentSession, OnlyAProperAgentIsStarted) {
 
     // A program whose attributes cannot be read for lack of access cannot be used either: its
     // path leads through a file, or through a directory that this process, as another user, may
-    // not search (where it can become one).
+    // not search (where it can become one). That user's error log falls back to the working
+    // directory, which is made the private one for the while.
     {
         ScopedEnv throughFile("VRNI_DIR", program);
         EXPECT_EQ(sessInit(session), 161);
     }
+    require(chdir(home.path().c_str()) == 0, "chdir");
     if (seteuid(65534) == 0) {
         ScopeGuard becomeRootAgain([] { require(seteuid(0) == 0, "seteuid"); });
         EXPECT_EQ(sessInit(session), 161);

@@ -17,9 +17,10 @@ constexpr const char* kUsage = R"(Usage: vek "command"   run one command
        vek             run one command a line from standard input
 
 Calls with the same parent process share a back end and its connection, so
-one in $(vek ... 2>&1) or { vek ...; } | cat has a back end of its own; the
-source's docs/database.md says which forms of the shell share. Ctrl-C interrupts
-the running statement. The exit status is 1 when a command failed.
+one in $(vek ... 2>&1) or { vek ...; } | cat has a back end of its own; which
+forms of the shell share is told in docs/database.md, beside the sources.
+Ctrl-C interrupts the running statement. The exit status is 1 when a command
+failed.
 A row is shown as far as its columns fit into 32,766 characters, and a column
 of over 4,000 bytes as far as its 8,192nd.
 

@@ -1,10 +1,12 @@
 // A test program for the tests of the scripts to run, not a test of its own: one test passes
-// without a word, one is killed half-way, one fails with a parameter, which its end line names
-// after a comma, and two are skipped. A filter picks the ones that a case needs.
+// without a word, one is killed half-way, one exits with 0 half-way, one fails with a parameter,
+// which its end line names after a comma, and two are skipped. A filter picks the ones that a case
+// needs.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -14,6 +16,8 @@ TEST(Ends, ByASignal) {
     std::fputs("about to be killed\n", stderr);
     std::raise(SIGKILL);
 }
+
+TEST(Ends, ByAnExit) { std::exit(0); }
 
 class Fails : public testing::TestWithParam<int> {};
 TEST_P(Fails, WithAParameter) { EXPECT_EQ(GetParam(), 0); }

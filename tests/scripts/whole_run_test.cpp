@@ -48,7 +48,8 @@ TEST(WholeRun, AFailingProgramNamesTheTestThatItDidNotFinishAndHidesThoseThatPas
     Command subject = thisProgram();  // through the emulator where this preset needs one
     subject.back() = buildPath("tests/bin/subject_program");
     for (const auto& [name, filter] : {
-             std::pair{"tests/bin/killed_test", "Quiet.*:Ends.*"},
+             std::pair{"tests/bin/killed_test", "Quiet.*:Ends.ByASignal"},
+             std::pair{"tests/bin/exiting_test", "Quiet.*:Ends.ByAnExit"},
              std::pair{"tests/bin/failing_test", "Quiet.*:Values/*"},
          }) {
         std::string script = "#!/bin/sh\nGTEST_FILTER='" + std::string(filter) + "' exec";
@@ -64,13 +65,18 @@ TEST(WholeRun, AFailingProgramNamesTheTestThatItDidNotFinishAndHidesThoseThatPas
     std::string killed = below(
         outcome.out,
         "whole: killed_test FAILED with exit code 137 in Ends.ByASignal, seed 42" + again(build));
+    std::string exiting = below(outcome.out,
+                                "whole: exiting_test FAILED with exit code 0 before its tests had "
+                                "ended in Ends.ByAnExit, seed 42" +
+                                    again(build));
     std::string failing =
         below(outcome.out, "whole: failing_test FAILED with exit code 1, seed 42" + again(build));
     EXPECT_TRUE(contains(killed, "\n[ RUN      ] Ends.ByASignal\nabout to be killed\n")) << killed;
+    EXPECT_TRUE(contains(exiting, "\n[ RUN      ] Ends.ByAnExit\n")) << exiting;
     EXPECT_TRUE(
         contains(failing, "\n[  FAILED  ] Values/Fails.WithAParameter/0, where GetParam() = 1 ("))
         << failing;
-    for (const std::string& log : {killed, failing}) {
+    for (const std::string& log : {killed, exiting, failing}) {
         EXPECT_FALSE(contains(log, "Quiet.Passes")) << log;
         EXPECT_FALSE(contains(log, "[----------]")) << log;
     }

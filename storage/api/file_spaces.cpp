@@ -54,6 +54,13 @@ bool outcomeOpen(const Session& session, int code) {
     return code == VRN_RC_PROTOCOL_ERROR && session.state == SessionState::sSignedOn;
 }
 
+// What a change whose table was then read again returns. A connection lost on the way is the
+// caller's to know of, since the session has gone with it.
+int changeResult(const Session& session, int code, int loaded) {
+    if (loaded == VRN_RC_OK) return code;
+    return code == VRN_RC_OK || session.state != SessionState::sSignedOn ? loaded : code;
+}
+
 // The server must now list exactly one file space of this name.
 int confirmRegistration(Session& session, const char* name) {
     int code = cuFSQry(session, session.nodeName, name);
@@ -95,7 +102,7 @@ int addFileSpace(ApiSessData& data, const ApiFsRegistration& space) {
     // must then be found.
     if (session.state != SessionState::sSignedOn) return code;
     int loaded = traceFailure(GetMyFSTable(data), "vrnRegisterFS: fsGetTable");
-    return code != VRN_RC_OK ? code : loaded;
+    return changeResult(session, code, loaded);
 }
 
 int updateField(Session& session, uint32_t fsId, const ApiFsUpdate& update, uint16_t field) {
@@ -196,7 +203,7 @@ int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository) {
         if (int loaded = GetMyFSTable(data)) {
             if (repository == VRN_REPOSITORY_ALL) fsRemEntry(*data.fsTable, fsId);
             traceFailure(loaded, "vrnDeleteFS: fsGetTable");
-            if (code == VRN_RC_OK) code = loaded;
+            code = changeResult(*data.session, code, loaded);
         }
         if (code != VRN_RC_OK) return code;
         trPrintf(tr::kApi, "vrnDeleteFS: complete for fsName = %s\n", name);

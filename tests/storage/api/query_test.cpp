@@ -570,6 +570,30 @@ TEST_F(FileSpace, AChangeWhoseVoteComesBehindAStrayVerbIsTakenAsMade) {
     }
 }
 
+TEST_F(FileSpace, AConnectionLostWhileTheTableIsReadAfterAnOpenOutcomeIsTheResult) {
+    ApiFsRegistration other{VRN_RECORD_VERSION, "/other", "t"};
+    ASSERT_EQ(vrnRegisterFS(handle, &other), 0);
+    ApiFsRegistration fresh{VRN_RECORD_VERSION, "/fresh", "t"};
+    // The vote comes behind a stray verb, and the table is the list after `passed` others.
+    const struct {
+        const char* what;
+        int passed;
+        std::function<int()> change;
+    } cases[] = {
+        {"registered", 2, [&] { return vrnRegisterFS(handle, &fresh); }},
+        {"deleted", 0, [&] { return vrnDeleteFS(handle, "/other", VRN_REPOSITORY_ALL); }},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        ASSERT_EQ(client.openFileSpace(), 0);
+        relay.precede(kEndTxn, framed(kData, "x"));
+        relay.answerAndCut(kFsQry, framed(kData, std::string(20000, 'x')), one.passed);
+        EXPECT_EQ(one.change(), VRN_RC_CONNECTION_FAILED);
+        relay.stopAnswering(kEndTxn);
+        relay.stopAnswering(kFsQry);
+    }
+}
+
 TEST_F(FileSpace, OthersThanRootDeleteOnlyUnderANodeNameOfTheirOwn) {
     pretendedUser = 1000;
     const std::pair<ClientSetup, int> cases[] = {

@@ -47,11 +47,11 @@ int traceFailure(int code, const char* step, const TraceSite& site = tr::kApi) {
     return code;
 }
 
-// Whether a change that failed with `code` may all the same have been made: its verb went out, and
-// the server's vote was not to be read, as behind a verb out of place. The session goes on, so the
-// table can still learn what the server holds.
-bool outcomeOpen(const Session& session, int code) {
-    return code == VRN_RC_PROTOCOL_ERROR && session.state == SessionState::sSignedOn;
+// Whether a change that failed with `code` may all the same have been made: its verb may have gone
+// out, and the server's vote was lost with the connection or the trusted agent, or came behind a
+// verb out of place.
+bool outcomeOpen(int code) {
+    return code < 0 || code == VRN_RC_PROTOCOL_ERROR || code == VRN_RC_AGENT_ENDED;
 }
 
 // What a change whose table was then read again returns. A connection lost on the way is the
@@ -94,12 +94,12 @@ int addFileSpace(ApiSessData& data, const ApiFsRegistration& space) {
                                  .occupancy = wholeOf(space.occupancy)});
     if (code != VRN_RC_OK) {
         traceFailure(code, "vrnRegisterFS: cuFSAdd");
-        if (!outcomeOpen(session, code)) return code;
+        if (!outcomeOpen(code)) return code;
     } else {
         code = confirmRegistration(session, space.name);
     }
-    // Once the server has taken the verb, the file space may be there whatever the rest said, and
-    // must then be found.
+    // Once the server may have taken the verb, the file space may be there whatever the rest said,
+    // and must then be found. Without a session the next registration finds it.
     if (session.state != SessionState::sSignedOn) return code;
     int loaded = traceFailure(GetMyFSTable(data), "vrnRegisterFS: fsGetTable");
     return changeResult(session, code, loaded);
@@ -194,17 +194,21 @@ int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository) {
         uint32_t fsId = NULL_FSID;
         if (int code = findSpaceToDelete(data, name, fsId)) return code;
 
-        int code = cuFSDel(*data.session, fsId, static_cast<Repository>(repository));
+        Session& session = *data.session;
+        int code = cuFSDel(session, fsId, static_cast<Repository>(repository));
         traceFailure(code, "vrnDeleteFS: cuFSDel");
-        if (code != VRN_RC_OK && !outcomeOpen(*data.session, code)) return code;
+        if (code != VRN_RC_OK && !outcomeOpen(code)) return code;
         // Loaded anew also where the outcome is open. A table that could not be loaded must not
-        // offer a file space that may be gone; deleting one repository's objects leaves the file
-        // space registered.
-        if (int loaded = GetMyFSTable(data)) {
-            if (repository == VRN_REPOSITORY_ALL) fsRemEntry(*data.fsTable, fsId);
-            traceFailure(loaded, "vrnDeleteFS: fsGetTable");
-            code = changeResult(*data.session, code, loaded);
+        // offer a file space that may be gone, not even to a session that signs on again after the
+        // trusted agent ended; deleting one repository's objects leaves the file space registered.
+        int loaded = code;
+        if (session.state == SessionState::sSignedOn) {
+            loaded = traceFailure(GetMyFSTable(data), "vrnDeleteFS: fsGetTable");
         }
+        if (loaded != VRN_RC_OK && repository == VRN_REPOSITORY_ALL) {
+            fsRemEntry(*data.fsTable, fsId);
+        }
+        code = changeResult(session, code, loaded);
         if (code != VRN_RC_OK) return code;
         trPrintf(tr::kApi, "vrnDeleteFS: complete for fsName = %s\n", name);
         return VRN_RC_OK;

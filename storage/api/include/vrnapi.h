@@ -237,9 +237,10 @@ int16_t vrnUpdateFS(uint32_t handle, const char* name, const ApiFsUpdate* update
  *  holds a NUL byte, is listed by vrnBeginQuery under its first VRN_MAX_FILE_SPACE or the bytes
  *  before the NUL, and this call takes that cut name too, unless another file space has it: one
  *  whose whole name it is goes first, and where two were cut to it the result is
- *  VRN_RC_FS_NAME_AMBIGUOUS. After VRN_RC_PROTOCOL_ERROR the deletion may have been made: the
- *  library reads the server's file spaces again or, if that fails, stores no more objects in a
- *  file space that was to be deleted whole. */
+ *  VRN_RC_FS_NAME_AMBIGUOUS. After VRN_RC_PROTOCOL_ERROR, VRN_RC_AGENT_ENDED or a lost connection
+ *  the deletion may have been made: the library reads the server's file spaces again or, where it
+ *  cannot, stores no more objects in a file space that was to be deleted whole, until
+ *  vrnRegisterFS finds it registered. */
 int16_t vrnDeleteFS(uint32_t handle, const char* name, uint8_t repository);
 
 /* ---- Storing and deleting objects ------------------------------------------------------------*/

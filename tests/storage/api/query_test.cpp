@@ -1,7 +1,13 @@
 // The five queries, and the file-space calls whose work they show.
+#include <dlfcn.h>
+#include <sys/sem.h>
+
+#include <csignal>
 #include <functional>
 
 #include "api_test.h"
+#include "support/new_process.h"
+#include "support/trusted_agent.h"
 
 namespace {
 
@@ -594,6 +600,44 @@ TEST_F(FileSpace, AConnectionLostWhileTheTableIsReadAfterAnOpenOutcomeIsTheResul
     }
 }
 
+// Counts down the library's waits for the trusted agent; at 0 the agent is killed.
+int waitsUntilAgentKilled = -1;
+bool agentKilled = false;
+
+TEST(FileSpaceThroughTheAgent, OneWhoseDeletionWentWithTheAgentTakesNoObject) {
+    // The agent needs root, or a user namespace, which would stay for the rest of the program.
+    if (Process([] { return becomeRoot() ? 0 : 1; }).wait() != 0) GTEST_SKIP() << kNeedsRoot;
+    if (!inNewProcess()) return;
+    require(becomeRoot(), "root");
+    StoreServer server;
+    ApiClient client(server.port());
+    installAgent(client.home);
+    const ClientSetup generate = {.stanza = "PASSWORDACCESS GENERATE\n"};
+    ApiFsRegistration doomed{VRN_RECORD_VERSION, "/doomed", "t"};
+    ApiObjName name = objectName("/dir", "/file");
+    copyText(name.fileSpace, doomed.name);
+    int nth = 0;
+    do {
+        SCOPED_TRACE(nth);
+        ASSERT_EQ(client.openFileSpace(generate), 0);
+        int registered = vrnRegisterFS(client.handle, &doomed);
+        ASSERT_TRUE(registered == VRN_RC_OK || registered == VRN_RC_FS_EXISTS) << registered;
+        agentKilled = false;
+        waitsUntilAgentKilled = nth++;
+        int deleted = vrnDeleteFS(client.handle, doomed.name, VRN_REPOSITORY_ALL);
+        waitsUntilAgentKilled = -1;
+        // The transaction signs on again. An object for a file space that the server has deleted
+        // would make it abort the whole.
+        int stored = client.store(name, "data");
+        EXPECT_TRUE(stored == VRN_RC_OK || stored == VRN_RC_FS_UNREGISTERED)
+            << deleted << " " << stored;
+        registered = vrnRegisterFS(client.handle, &doomed);
+        EXPECT_TRUE(registered == VRN_RC_OK || registered == VRN_RC_FS_EXISTS) << registered;
+        EXPECT_EQ(client.store(name, "data"), 0);
+    } while (agentKilled);
+    EXPECT_GT(nth, 3);
+}
+
 TEST_F(FileSpace, OthersThanRootDeleteOnlyUnderANodeNameOfTheirOwn) {
     pretendedUser = 1000;
     const std::pair<ClientSetup, int> cases[] = {
@@ -609,3 +653,13 @@ TEST_F(FileSpace, OthersThanRootDeleteOnlyUnderANodeNameOfTheirOwn) {
 }
 
 }  // namespace
+
+// Stands between the library and the C library's function.
+extern "C" int semtimedop(int id, sembuf* operations, size_t count, const timespec* limit) {
+    if (waitsUntilAgentKilled >= 0 && waitsUntilAgentKilled-- == 0) {
+        std::optional<AgentTraces> agent = findAgent(getpid());
+        agentKilled = agent && agent->agentPid > 0 && kill(agent->agentPid, SIGKILL) == 0;
+    }
+    static auto* real = reinterpret_cast<decltype(&semtimedop)>(dlsym(RTLD_NEXT, "semtimedop"));
+    return real(id, operations, count, limit);
+}

@@ -236,6 +236,7 @@ TEST_F(Query, AListWhoseConnectionIsLostWhileItIsReadOnNeverEnds) {
         EXPECT_EQ(vrnGetNextQObj(handle, &buffer), VRN_RC_CONNECTION_FAILED);
         EXPECT_EQ(vrnEndQuery(handle), 0);
         relay.stopAnswering(one.question);
+        EXPECT_EQ(vrnBeginQuery(handle, one.type, one.input), VRN_RC_UNEXPECTED);
     }
 }
 

@@ -27,6 +27,4 @@ private:
     TempDir records_;
     ScopedEnv queueDirectory_{"VEK_QUEUE_DIR", queues_.path()};
     ScopedEnv program_{"VEK_BACKEND", records_.path("backend")};
-    /// Descriptor areas are packed, so their pointers lie at any address.
-    ScopedEnv leakCheck_{"LSAN_OPTIONS", "use_unaligned=1"};
 };

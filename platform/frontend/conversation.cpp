@@ -172,7 +172,15 @@ bool Conversation::greet() {
 }
 
 bool Conversation::begin() {
-    if (sqloique(&replies, ("CLPOQ" + std::to_string(getpid())).c_str(), 1) != 0) {
+    // A process that has died leaves its name free; only a living one keeps it, such as one of
+    // another pid namespace that shares the directory.
+    std::string name = "CLPOQ" + std::to_string(getpid());
+    int created = sqloique(&replies, name.c_str(), 1);
+    if (created == sqlo::kInUse) {
+        return complain("cannot create the queue " + name +
+                        ": another process reads one of that name");
+    }
+    if (created != 0) {
         return complain(
             "cannot create a queue; its directory (VEK_QUEUE_DIR) must be private to you");
     }

@@ -1,10 +1,14 @@
 // The front end, with the real back end and scripted statements behind it. The test is their shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
+#include "common/text.h"
 #include "support/command_line.h"
 
 namespace {
@@ -184,6 +188,29 @@ TEST_F(FrontEnd, DoesNotWaitForABackEndThatHasDied) {
     vek("terminate");
     ScopedEnv program("VEK_BACKEND", files_.path("absent"));
     EXPECT_TRUE(contains(vek("commit").err, "cannot start the back end"));
+}
+
+TEST_F(FrontEnd, SaysWhichQueueAnotherProcessHolds) {
+    // The call keeps the socket of the process that it replaces, and so its pid.
+    Process call([] {
+        sockaddr_un address{AF_UNIX};
+        std::string name = "CLPOQ" + std::to_string(getpid());
+        int holder = socket(AF_UNIX, SOCK_DGRAM, 0);
+        if (!copyText(address.sun_path, std::string(getenv("VEK_QUEUE_DIR")) + "/" + name) ||
+            bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            return 2;
+        }
+        std::printf("%s\n", name.c_str());
+        std::fflush(stdout);
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        std::string program = nativePath("bin/vek");
+        execl(program.c_str(), program.c_str(), "commit", nullptr);
+        return 3;
+    });
+    std::string name = call.readLine();
+    EXPECT_EQ(call.readLine(),
+              "vek: cannot create the queue " + name + ": another process reads one of that name");
+    EXPECT_EQ(call.wait(), 1);
 }
 
 TEST_F(FrontEnd, StartsTheBackEndBesideItself) {

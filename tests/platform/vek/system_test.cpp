@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/hex.h"
 #include "support/process.h"
+#include "support/vek_signals.h"
 #include "support/vek_trace.h"
 #include "vek/country.h"
 #include "vek/memory.h"
@@ -200,6 +201,7 @@ TEST(Processes, OneThatHasEndedIsGoneEvenBeforeItIsWaitedFor) {
 volatile sig_atomic_t seenCode;
 
 TEST(Signals, HandlersGetTheirContextAndComeBackWhole) {
+    SavedSignal urgent(SIGURG), child(SIGCHLD);
     sqlohsig(SIGURG, sqloContextHandler([](int, int code, void*) { seenCode = code; }), nullptr);
     raise(SIGURG);
     EXPECT_EQ(seenCode, SI_TKILL);

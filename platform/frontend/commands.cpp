@@ -159,9 +159,9 @@ bool terminate(Job& job) {
 
 // Cursors.
 
-/// The back end refuses a cursor that is not open without running anything, and a connection
-/// that has ended took its cursors with it: so whether there is one decides what to say. False,
-/// having said that there is none.
+/// The back end refuses a cursor that is open or not open without running anything, and a
+/// connection that has ended took its cursors with it: so whether there is one decides what to
+/// say. False, having said that there is none.
 bool isConnected(Job& job) {
     if (!job.ask(Request::connectionState)) return false;
     switch (job.block.state.message) {
@@ -178,12 +178,12 @@ bool askAboutCursor(Job& job, Request request, std::string_view cursor) {
         "is open",
         "is not open (auto-commit closes a cursor unless it is declared WITH HOLD)",
     };
-    constexpr uint32_t kNotOpen = 3;
+    constexpr uint32_t kOpen = 2, kNotOpen = 3;
     StatementParameters& command = job.block.statement;
     if (!fill(command.cursor, nameOf(cursor), "the cursor name") || !job.ask(request)) return false;
     uint32_t refusal = command.cursorStatus - 1;
     if (refusal >= std::size(kRefusals)) return true;
-    if (refusal == kNotOpen && !isConnected(job)) return false;
+    if ((refusal == kOpen || refusal == kNotOpen) && !isConnected(job)) return false;
     return complain("cursor " + nameOf(cursor) + " " + kRefusals[refusal]);
 }
 

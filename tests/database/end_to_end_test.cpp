@@ -260,6 +260,15 @@ TEST_F(EndToEnd, ACursorIsNotCalledClosedWhenItsConnectionHasEnded) {
     EXPECT_TRUE(fails("close c", "vek: cursor C is not open"));
 }
 
+TEST_F(EndToEnd, ACursorIsNotCalledOpenWhenItsConnectionHasEnded) {
+    output("declare c cursor with hold for values (1)\nopen c");
+    server.kill();
+    EXPECT_TRUE(fails("values (2)", "error -30081 (SQLSTATE 08006): "));
+    EXPECT_TRUE(fails("declare c cursor for values (2)",
+                      "vek: error -1224 (SQLSTATE 08006): The connection to the database server "
+                      "has ended."));
+}
+
 TEST_F(EndToEnd, AServerKilledInMidFetchGivesAnErrorAndNoCount) {
     Process query(withErrors(kNumbers + "select n from s"));
     readToFirstRow(query);

@@ -92,8 +92,13 @@ bool isAbandoned(const sockaddr_un& address) {
 /// Removes the queues of the directory that no process reads any more: those of processes that were
 /// killed, and so could not destroy their own. `inside` is the address of any name in it.
 void removeAbandoned(int directory, const sockaddr_un& inside) {
-    DIR* entries = fdopendir(dup(directory));
-    if (entries == nullptr) return;
+    int copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return;
+    DIR* entries = fdopendir(copy);
+    if (entries == nullptr) {
+        close(copy);
+        return;
+    }
     ScopeGuard closeEntries([&] { closedir(entries); });
     std::string_view path = inside.sun_path;
     std::string_view prefix = path.substr(0, path.rfind('/') + 1);

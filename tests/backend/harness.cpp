@@ -125,6 +125,10 @@ BackEndTest::BackEndTest() {
 }
 
 void BackEndTest::TearDown() {
+    // The signals go back first, so that a fault in what follows is reported as one.
+    for (int number = 1; number < NSIG; ++number) {
+        sigaction(number, &dispositions_[number], nullptr);
+    }
     // What the back end still holds goes back, and it is left as a new process finds it.
     allocations.failAfter = allocations.failReleaseAfter = -1;
     allocations.releasesFail = false;
@@ -134,7 +138,4 @@ void BackEndTest::TearDown() {
     resetQueues();
     resetAllocations();
     resetStatements();
-    for (int number = 1; number < NSIG; ++number) {
-        sigaction(number, &dispositions_[number], nullptr);
-    }
 }

@@ -267,6 +267,7 @@ TEST_F(EndToEnd, ACursorIsNotCalledOpenWhenItsConnectionHasEnded) {
     EXPECT_TRUE(fails("declare c cursor for values (2)",
                       "vek: error -1224 (SQLSTATE 08006): The connection to the database server "
                       "has ended."));
+    server.start();
 }
 
 TEST_F(EndToEnd, AServerKilledInMidFetchGivesAnErrorAndNoCount) {

@@ -51,6 +51,8 @@ TEST(WholeRun, AFailingProgramNamesTheTestThatItDidNotFinishAndHidesThoseThatPas
              std::pair{"tests/bin/killed_test", "Quiet.*:Ends.ByASignal"},
              std::pair{"tests/bin/exiting_test", "Quiet.*:Ends.ByAnExit"},
              std::pair{"tests/bin/failing_test", "Quiet.*:Values/*"},
+             std::pair{"tests/bin/killed_showing_test", "Quiet.*:Shows.AnotherLogAndIsKilled"},
+             std::pair{"tests/bin/failing_showing_test", "Quiet.*:Shows.AnotherLogAndFails"},
          }) {
         std::string script = "#!/bin/sh\nGTEST_FILTER='" + std::string(filter) + "' exec";
         for (const std::string& word : subject) script += " '" + word + "'";
@@ -71,14 +73,32 @@ TEST(WholeRun, AFailingProgramNamesTheTestThatItDidNotFinishAndHidesThoseThatPas
                                     again(build));
     std::string failing =
         below(outcome.out, "whole: failing_test FAILED with exit code 1, seed 42" + again(build));
+    // The lines of another program's log that a test shows are its own, whatever they look like.
+    std::string killedShowing = below(
+        outcome.out,
+        "whole: killed_showing_test FAILED with exit code 137 in Shows.AnotherLogAndIsKilled, "
+        "seed 42" +
+            again(build));
+    std::string failingShowing = below(
+        outcome.out, "whole: failing_showing_test FAILED with exit code 1, seed 42" + again(build));
     EXPECT_TRUE(contains(killed, "\n[ RUN      ] Ends.ByASignal\nabout to be killed\n")) << killed;
     EXPECT_TRUE(contains(exiting, "\n[ RUN      ] Ends.ByAnExit\n")) << exiting;
     EXPECT_TRUE(
         contains(failing, "\n[  FAILED  ] Values/Fails.WithAParameter/0, where GetParam() = 1 ("))
         << failing;
-    for (const std::string& log : {killed, exiting, failing}) {
+    for (const std::string& log : {killed, exiting, failing, killedShowing, failingShowing}) {
         EXPECT_FALSE(contains(log, "Quiet.Passes")) << log;
+    }
+    for (const std::string& log : {killed, exiting, failing}) {
         EXPECT_FALSE(contains(log, "[----------]")) << log;
+    }
+    for (const std::string& log : {killedShowing, failingShowing}) {
+        EXPECT_TRUE(contains(log,
+                             "\n[----------] 2 tests from Other\n"
+                             "[ RUN      ] Other.Passes\n"
+                             "[       OK ] Other.Passes (0 ms)\n"
+                             "[ RUN      ] Other.Ends\n"))
+            << log;
     }
 }
 

@@ -15,13 +15,13 @@
  * - The calls that begin a transaction, a request or a query, and the file-space calls, sign on
  *   again when the server no longer answers. A sign-on that fails gives its code and leaves the
  *   session closed until the next of those calls tries again. A connection that fails at any other
- *   time closes the session: until vrnTerminate, or a vrnChangePW that signs on afresh, those calls
- *   give VRN_RC_UNEXPECTED, and the calls in a transaction, a request or a query that would still
- *   exchange verbs with the server give the lost connection again.
+ *   time closes the session: until vrnTerminate, or a vrnChangePW of the superuser's that signs on
+ *   afresh, those calls give VRN_RC_UNEXPECTED, and the calls in a transaction, a request or a
+ *   query that would still exchange verbs with the server give the lost connection again.
  * - When vrnEndTxn, vrnRegisterFS, vrnUpdateFS, vrnDeleteFS or vrnChangePW fails with a lost
  *   connection (below 0), VRN_RC_PROTOCOL_ERROR or VRN_RC_AGENT_ENDED, the server may have made
  *   the change all the same: its answer was lost, came behind verbs out of place, or went with the
- *   trusted agent. Only the server can say which: a query, or a sign-on with a new password.
+ *   trusted agent. Only the server can say which: a query, or a sign-on with the new password.
  * - Nothing is written to the terminal. Failures are explained in the error log, vrierror.log.
  * - The environment says where the files are: VRNI_DIR is the directory of vrn.sys and of the
  *   message texts (default /usr/varn), VRNI_CONFIG the user's options file, and VRNI_LOG the

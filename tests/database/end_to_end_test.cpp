@@ -267,7 +267,12 @@ TEST_F(EndToEnd, ACursorIsNotCalledOpenWhenItsConnectionHasEnded) {
     EXPECT_TRUE(fails("declare c cursor for values (2)",
                       "vek: error -1224 (SQLSTATE 08006): The connection to the database server "
                       "has ended."));
+    // On a new connection the cursor is still taken for open, until a CLOSE that the server
+    // refuses lets it go.
     server.start();
+    output("connect to demo");
+    EXPECT_TRUE(fails("close c", "vek: error -501 (SQLSTATE 24000): "));
+    EXPECT_EQ(output("declare c cursor for values (3)"), "The command succeeded.\n");
 }
 
 TEST_F(EndToEnd, AServerKilledInMidFetchGivesAnErrorAndNoCount) {

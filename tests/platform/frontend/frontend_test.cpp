@@ -211,6 +211,7 @@ TEST_F(FrontEnd, SaysWhichQueueAnotherProcessHolds) {
     EXPECT_EQ(call.readLine(),
               "vek: cannot create the queue " + name + ": another process reads one of that name");
     EXPECT_EQ(call.wait(), 1);
+    EXPECT_EQ(vek("connect").out, "Not connected to a database.\n");
 }
 
 TEST_F(FrontEnd, StartsTheBackEndBesideItself) {

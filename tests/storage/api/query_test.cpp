@@ -598,6 +598,7 @@ TEST_F(FileSpace, AConnectionLostWhileTheTableIsReadAfterAnOpenOutcomeIsTheResul
         EXPECT_EQ(one.change(), VRN_RC_CONNECTION_FAILED);
         relay.stopAnswering(kEndTxn);
         relay.stopAnswering(kFsQry);
+        EXPECT_EQ(vrnBeginTxn(handle), VRN_RC_UNEXPECTED);
     }
 }
 
